@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+
+#include "platform/seekable_stream.h"
+
+namespace velmora {
+
+// Every command finds its frame in one window of bytes read next to a single
+// offset; nothing is indexed, so a step costs the same anywhere in a movie.
+inline constexpr std::int64_t ScanWindowSize = 150000;
+
+using Bytes = std::span<const std::uint8_t>;
+
+class ScanWindow {
+ public:
+  ScanWindow();
+
+  // The n bytes actually read; nothing beyond them holds movie data.
+  Bytes bytes() const { return {buffer_.get(), static_cast<std::size_t>(n_)}; }
+  std::int64_t n() const { return n_; }
+
+ private:
+  friend ScanWindow ReadScanWindow(SeekableStream&, std::int64_t, std::int64_t);
+  std::unique_ptr<std::uint8_t[]> buffer_;
+  std::int64_t n_ = 0;
+};
+
+// Positions the stream at offset and reads up to limit (at most
+// ScanWindowSize) bytes; the stream is left at offset + n.
+ScanWindow ReadScanWindow(SeekableStream& stream, std::int64_t offset,
+                          std::int64_t limit = ScanWindowSize);
+
+// Index of the D9 byte of the first FF D9 pair whose D9 lies at `from` or later.
+std::optional<std::int64_t> FindEndMarker(Bytes window, std::int64_t from);
+
+// Index of the FF byte of the last FF D8 pair whose D8 lies at `upto` or earlier.
+std::optional<std::int64_t> FindStartMarker(Bytes window, std::int64_t upto);
+
+// What a command takes from its window: the markers it settled on (0 where a
+// search found none) and the bytes it hands to the decoder.
+struct FrameCut {
+  std::int64_t start = 0;  // s: FF of a start marker
+  std::int64_t end = 0;    // e: D9 of an end marker
+  Bytes frame;
+};
+
+// Open, Home, the forward step and the seek's skip to a frame boundary: the
+// bytes before the first end marker's D9.
+FrameCut CutForward(Bytes window);
+
+// The back step: from the start marker before the last one to the end marker
+// that follows it, D9 excluded; nothing when that end does not lie past it.
+FrameCut CutJogBack(Bytes window);
+
+// End: from the last start marker to the end of the window, the end marker
+// and anything after it included.
+FrameCut CutEnd(Bytes window);
+
+// Where the back step and End read: the window that ends at `current_pos`,
+// and the last ScanWindowSize bytes of a movie of `movie_size` bytes.
+struct WindowPlace {
+  std::int64_t offset = 0;
+  std::int64_t limit = ScanWindowSize;
+};
+WindowPlace JogBackWindowPlace(std::int64_t current_pos);
+WindowPlace EndWindowPlace(std::int64_t movie_size);
+
+}  // namespace velmora

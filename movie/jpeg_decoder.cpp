@@ -1,0 +1,174 @@
+#include "movie/jpeg_decoder.h"
+
+// clang-format off
+#include <csetjmp>
+#include <cstdio>
+#include <jpeglib.h>
+#include <jerror.h>
+// clang-format on
+
+#include <string>
+
+// libjpeg reports fatal errors by calling error_exit, which must not return.
+// We longjmp out of it, so every function below that calls setjmp is plain C
+// in spirit: only C structs and scalars live in its frame, and the C++
+// wrappers at the bottom turn the returned code into an exception.
+
+namespace velmora {
+namespace {
+
+constexpr int kGreyLevels = 236;
+
+struct ErrorTrap {
+  jpeg_error_mgr mgr;
+  std::jmp_buf jump;
+};
+
+[[noreturn]] void TrapError(j_common_ptr cinfo) {
+  std::longjmp(reinterpret_cast<ErrorTrap*>(cinfo->err)->jump, 1);
+}
+void DropMessage(j_common_ptr, int) {}
+void DropOutput(j_common_ptr) {}
+
+// A progressive frame can repeat scans without end; each one costs a pass
+// over the whole image.
+void LimitScans(j_common_ptr cinfo) {
+  if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kMaxScans) {
+    cinfo->err->msg_code = JERR_BAD_SCAN_SCRIPT;
+    cinfo->err->error_exit(cinfo);
+  }
+}
+
+void PrepareDecompress(jpeg_decompress_struct* cinfo, ErrorTrap* trap, jpeg_progress_mgr* progress) {
+  cinfo->err = jpeg_std_error(&trap->mgr);
+  trap->mgr.error_exit = TrapError;
+  trap->mgr.emit_message = DropMessage;
+  trap->mgr.output_message = DropOutput;
+  jpeg_create_decompress(cinfo);
+  cinfo->mem->max_memory_to_use = kMaxDecoderWorkingMemory;
+  progress->progress_monitor = LimitScans;
+  cinfo->progress = progress;
+}
+
+std::int64_t RowStride(int width, bool grey) {
+  const std::int64_t row = std::int64_t{width} * (grey ? 1 : 3);
+  return (row + 3) & ~std::int64_t{3};
+}
+
+// Fills *out from the header; returns 0 or libjpeg's message code. The
+// colour spaces we cannot show are refused here, so that a frame fails when
+// it is loaded rather than when it is first drawn.
+int ReadHeaderTrapped(const std::uint8_t* data, unsigned long size, JpegHeader* out) {
+  jpeg_decompress_struct cinfo;
+  ErrorTrap trap;
+  jpeg_progress_mgr progress;
+  PrepareDecompress(&cinfo, &trap, &progress);
+  if (setjmp(trap.jump)) {
+    const int code = trap.mgr.msg_code;
+    jpeg_destroy_decompress(&cinfo);
+    return code;
+  }
+  jpeg_mem_src(&cinfo, data, size);
+  jpeg_read_header(&cinfo, TRUE);
+  const bool grey = cinfo.num_components == 1;
+  const bool colour = cinfo.num_components == 3 &&
+                      (cinfo.jpeg_color_space == JCS_YCbCr || cinfo.jpeg_color_space == JCS_RGB);
+  if (!grey && !colour) ERREXIT(&cinfo, JERR_CONVERSION_NOTIMPL);
+  if (RowStride(static_cast<int>(cinfo.image_width), grey) * cinfo.image_height > kMaxDecodedBytes) {
+    ERREXIT1(&cinfo, JERR_IMAGE_TOO_BIG, JPEG_MAX_DIMENSION);
+  }
+  out->width = static_cast<int>(cinfo.image_width);
+  out->height = static_cast<int>(cinfo.image_height);
+  out->grey = grey;
+  out->progressive = cinfo.progressive_mode != 0;
+  jpeg_destroy_decompress(&cinfo);
+  return 0;
+}
+
+struct RawTarget {
+  std::uint8_t* pixels;
+  std::int64_t stride;
+  int width;
+  int height;
+  bool grey;
+  std::uint32_t* palette;  // room for kGreyLevels entries
+  int palette_size;
+};
+
+// Decodes into memory the caller owns; returns 0 or libjpeg's message code.
+int DecodeTrapped(const std::uint8_t* data, unsigned long size, RawTarget* target) {
+  jpeg_decompress_struct cinfo;
+  ErrorTrap trap;
+  jpeg_progress_mgr progress;
+  PrepareDecompress(&cinfo, &trap, &progress);
+  if (setjmp(trap.jump)) {
+    const int code = trap.mgr.msg_code;
+    jpeg_destroy_decompress(&cinfo);
+    return code;
+  }
+  jpeg_mem_src(&cinfo, data, size);
+  jpeg_read_header(&cinfo, TRUE);
+  cinfo.scale_num = 1;
+  cinfo.scale_denom = 1;
+  cinfo.do_fancy_upsampling = TRUE;
+  cinfo.dct_method = JDCT_ISLOW;
+  if (target->grey) {
+    cinfo.out_color_space = JCS_GRAYSCALE;
+    cinfo.quantize_colors = TRUE;
+    cinfo.desired_number_of_colors = kGreyLevels;
+    cinfo.two_pass_quantize = FALSE;
+  } else {
+    cinfo.out_color_space = JCS_EXT_BGR;
+  }
+  jpeg_start_decompress(&cinfo);
+  // The buffer was sized from the header read at load; never write past it.
+  if (static_cast<int>(cinfo.output_width) != target->width ||
+      static_cast<int>(cinfo.output_height) != target->height ||
+      cinfo.output_components != (target->grey ? 1 : 3)) {
+    ERREXIT1(&cinfo, JERR_IMAGE_TOO_BIG, JPEG_MAX_DIMENSION);
+  }
+  if (target->grey) {
+    target->palette_size = cinfo.actual_number_of_colors;
+    for (int i = 0; i < cinfo.actual_number_of_colors && i < kGreyLevels; ++i) {
+      const std::uint32_t v = cinfo.colormap[0][i];
+      target->palette[i] = 0xFF000000u | (v << 16) | (v << 8) | v;
+    }
+  }
+  while (cinfo.output_scanline < cinfo.output_height) {
+    JSAMPROW row = target->pixels + target->stride * cinfo.output_scanline;
+    jpeg_read_scanlines(&cinfo, &row, 1);
+  }
+  // Whatever follows the last scan line is not looked at: the frame's end
+  // is the end of the image, and trailing bytes must not fail a good picture.
+  jpeg_destroy_decompress(&cinfo);
+  return 0;
+}
+
+}  // namespace
+
+JpegError::JpegError(int code) : std::runtime_error("JPEG error #" + std::to_string(code)), code_(code) {}
+
+JpegHeader ReadJpegHeader(std::span<const std::uint8_t> data) {
+  JpegHeader header;
+  const int code = ReadHeaderTrapped(data.data(), static_cast<unsigned long>(data.size()), &header);
+  if (code != 0) throw JpegError(code);
+  return header;
+}
+
+DecodedBitmap DecodeJpeg(std::span<const std::uint8_t> data, const JpegHeader& header) {
+  DecodedBitmap bitmap;
+  bitmap.width = header.width;
+  bitmap.height = header.height;
+  bitmap.bits_per_pixel = header.grey ? 8 : 24;
+  bitmap.stride = RowStride(header.width, header.grey);
+  bitmap.pixels.assign(static_cast<std::size_t>(bitmap.stride * header.height), 0);
+  if (header.grey) bitmap.palette.assign(kGreyLevels, 0);
+  RawTarget target{bitmap.pixels.data(), bitmap.stride, header.width, header.height,
+                   header.grey,          bitmap.palette.data(), 0};
+  const int code = DecodeTrapped(data.data(), static_cast<unsigned long>(data.size()), &target);
+  if (code != 0) throw JpegError(code);
+  if (header.grey) bitmap.palette.resize(static_cast<std::size_t>(target.palette_size));
+  return bitmap;
+}
+
+}  // namespace velmora

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <stdexcept>
+
+#include "movie/decoded_bitmap.h"
+
+namespace velmora {
+
+// A fatal libjpeg error, carrying libjpeg's numeric message code.
+class JpegError : public std::runtime_error {
+ public:
+  explicit JpegError(int code);
+  int code() const { return code_; }
+
+ private:
+  int code_;
+};
+
+struct JpegHeader {
+  int width = 0;
+  int height = 0;
+  bool grey = false;
+  bool progressive = false;
+};
+
+// Frames come from cameras and files we do not control; these bounds keep a
+// hostile header from exhausting memory or time.
+inline constexpr std::int64_t kMaxDecodedBytes = std::int64_t{256} << 20;
+inline constexpr long kMaxDecoderWorkingMemory = long{512} << 20;
+inline constexpr int kMaxScans = 500;
+
+// Reads the header up to the first scan. Throws JpegError.
+JpegHeader ReadJpegHeader(std::span<const std::uint8_t> data);
+
+// Decompresses the whole image at full size: 24-bit BGR for colour, 236
+// dithered greys for single-component images. Data that ends early counts
+// as the end of the image; warnings are dropped. Throws JpegError.
+DecodedBitmap DecodeJpeg(std::span<const std::uint8_t> data, const JpegHeader& header);
+
+}  // namespace velmora

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "platform/seekable_stream.h"
+
+namespace velmora {
+
+class FileOpenError : public std::runtime_error {
+ public:
+  FileOpenError(std::string path, int error_number);
+
+  const std::string& path() const { return path_; }
+  int error_number() const { return error_number_; }
+
+ private:
+  std::string path_;
+  int error_number_;
+};
+
+// Opens an existing regular file for reading only; other programs keep
+// reading and writing it. Throws FileOpenError with the system's errno.
+std::unique_ptr<SeekableStream> OpenReadOnlyFile(const std::string& path);
+
+// True when path names an existing file; a folder does not count.
+bool FileExists(const std::string& path);
+
+}  // namespace velmora
