@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace velmora {
@@ -14,10 +15,13 @@ struct DecodedBitmap {
   int height = 0;
   int bits_per_pixel = 24;
   std::int64_t stride = 0;
-  std::vector<std::uint8_t> pixels;
+  // Left uninitialised until decoded: every row is written by the decoder,
+  // and clearing megabytes per frame would cost playback a good share.
+  std::unique_ptr<std::uint8_t[]> pixels;
   std::vector<std::uint32_t> palette;  // 0xAARRGGBB, opaque
 
-  const std::uint8_t* Row(int y) const { return pixels.data() + stride * y; }
+  std::int64_t ByteCount() const { return stride * height; }
+  const std::uint8_t* Row(int y) const { return pixels.get() + stride * y; }
 };
 
 }  // namespace velmora

@@ -161,9 +161,9 @@ DecodedBitmap DecodeJpeg(std::span<const std::uint8_t> data, const JpegHeader& h
   bitmap.height = header.height;
   bitmap.bits_per_pixel = header.grey ? 8 : 24;
   bitmap.stride = RowStride(header.width, header.grey);
-  bitmap.pixels.assign(static_cast<std::size_t>(bitmap.stride * header.height), 0);
+  bitmap.pixels = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(bitmap.ByteCount()));
   if (header.grey) bitmap.palette.assign(kGreyLevels, 0);
-  RawTarget target{bitmap.pixels.data(), bitmap.stride, header.width, header.height,
+  RawTarget target{bitmap.pixels.get(), bitmap.stride, header.width, header.height,
                    header.grey,          bitmap.palette.data(), 0};
   const int code = DecodeTrapped(data.data(), static_cast<unsigned long>(data.size()), &target);
   if (code != 0) throw JpegError(code);
