@@ -20,7 +20,9 @@ namespace {
 using velmora::CutForward;
 using velmora::ReadScanWindow;
 
-std::string SamplePath(const char* name) { return std::string(VELMORA_SAMPLE_DIR) + "/" + name; }
+std::string SamplePath(const char* name) {
+  return std::string(VELMORA_SAMPLE_DIR) + "/" + name;
+}
 
 template <typename OnFrame>
 std::int64_t WalkMovie(velmora::SeekableStream& movie, OnFrame on_frame) {
@@ -41,9 +43,11 @@ void BM_ScanOnly(benchmark::State& state, const char* sample) {
   auto movie = velmora::OpenReadOnlyFile(SamplePath(sample));
   std::int64_t frames = 0;
   for (auto _ : state) {
-    frames += WalkMovie(*movie, [](velmora::Bytes frame) { benchmark::DoNotOptimize(frame.data()); });
+    frames +=
+        WalkMovie(*movie, [](velmora::Bytes frame) { benchmark::DoNotOptimize(frame.data()); });
   }
-  state.counters["frames/s"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+  state.counters["frames/s"] =
+      benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
 }
 
 void BM_ScanAndDecode(benchmark::State& state, const char* sample) {
@@ -55,7 +59,8 @@ void BM_ScanAndDecode(benchmark::State& state, const char* sample) {
       benchmark::DoNotOptimize(picture.Bitmap());
     });
   }
-  state.counters["frames/s"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+  state.counters["frames/s"] =
+      benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
 }
 
 // The same frames decoded by libjpeg with nothing of ours around it.
@@ -92,7 +97,8 @@ void BM_BareLibjpegDecode(benchmark::State& state, const char* sample) {
       ++decoded;
     }
   }
-  state.counters["frames/s"] = benchmark::Counter(static_cast<double>(decoded), benchmark::Counter::kIsRate);
+  state.counters["frames/s"] =
+      benchmark::Counter(static_cast<double>(decoded), benchmark::Counter::kIsRate);
 }
 
 }  // namespace
@@ -101,10 +107,15 @@ BENCHMARK_CAPTURE(BM_ScanOnly, colour_640x480, "sample.mjpg")->Unit(benchmark::k
 BENCHMARK_CAPTURE(BM_ScanOnly, grey_640x480, "sample-grey.mjpg")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ScanOnly, colour_1280x720, "sample-720p.mjpg")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ScanAndDecode, colour_640x480, "sample.mjpg")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ScanAndDecode, grey_640x480, "sample-grey.mjpg")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ScanAndDecode, colour_1280x720, "sample-720p.mjpg")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_BareLibjpegDecode, colour_640x480, "sample.mjpg")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_BareLibjpegDecode, grey_640x480, "sample-grey.mjpg")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_BareLibjpegDecode, colour_1280x720, "sample-720p.mjpg")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ScanAndDecode, grey_640x480, "sample-grey.mjpg")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ScanAndDecode, colour_1280x720, "sample-720p.mjpg")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BareLibjpegDecode, colour_640x480, "sample.mjpg")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BareLibjpegDecode, grey_640x480, "sample-grey.mjpg")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BareLibjpegDecode, colour_1280x720, "sample-720p.mjpg")
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -11,7 +11,8 @@ constexpr std::uint8_t kEndOfImage = 0xD9;
 
 }  // namespace
 
-ScanWindow::ScanWindow() : buffer_(std::make_unique_for_overwrite<std::uint8_t[]>(ScanWindowSize)) {}
+ScanWindow::ScanWindow()
+    : buffer_(std::make_unique_for_overwrite<std::uint8_t[]>(ScanWindowSize)) {}
 
 ScanWindow ReadScanWindow(SeekableStream& stream, std::int64_t offset, std::int64_t limit) {
   ScanWindow window;
@@ -25,7 +26,8 @@ ScanWindow ReadScanWindow(SeekableStream& stream, std::int64_t offset, std::int6
 std::optional<std::int64_t> FindEndMarker(Bytes window, std::int64_t from) {
   const auto n = static_cast<std::int64_t>(window.size());
   for (std::int64_t k = std::max<std::int64_t>(from, 1); k < n; ++k) {
-    if (window[k] == kEndOfImage && window[k - 1] == kMarkerPrefix) return k;
+    if (window[k] == kEndOfImage && window[k - 1] == kMarkerPrefix)
+      return k;
   }
   return std::nullopt;
 }
@@ -33,7 +35,8 @@ std::optional<std::int64_t> FindEndMarker(Bytes window, std::int64_t from) {
 std::optional<std::int64_t> FindStartMarker(Bytes window, std::int64_t upto) {
   const auto n = static_cast<std::int64_t>(window.size());
   for (std::int64_t k = std::min(upto, n - 1); k >= 1; --k) {
-    if (window[k] == kStartOfImage && window[k - 1] == kMarkerPrefix) return k - 1;
+    if (window[k] == kStartOfImage && window[k - 1] == kMarkerPrefix)
+      return k - 1;
   }
   return std::nullopt;
 }
@@ -62,7 +65,8 @@ FrameCut CutEnd(Bytes window) {
 }
 
 WindowPlace JogBackWindowPlace(std::int64_t current_pos) {
-  if (current_pos >= ScanWindowSize) return {current_pos - ScanWindowSize, ScanWindowSize};
+  if (current_pos >= ScanWindowSize)
+    return {current_pos - ScanWindowSize, ScanWindowSize};
   return {0, std::max<std::int64_t>(current_pos, 0)};
 }
 

@@ -39,7 +39,8 @@ void LimitScans(j_common_ptr cinfo) {
   }
 }
 
-void PrepareDecompress(jpeg_decompress_struct* cinfo, ErrorTrap* trap, jpeg_progress_mgr* progress) {
+void PrepareDecompress(jpeg_decompress_struct* cinfo, ErrorTrap* trap,
+                       jpeg_progress_mgr* progress) {
   cinfo->err = jpeg_std_error(&trap->mgr);
   trap->mgr.error_exit = TrapError;
   trap->mgr.emit_message = DropMessage;
@@ -73,8 +74,10 @@ int ReadHeaderTrapped(const std::uint8_t* data, unsigned long size, JpegHeader* 
   const bool grey = cinfo.num_components == 1;
   const bool colour = cinfo.num_components == 3 &&
                       (cinfo.jpeg_color_space == JCS_YCbCr || cinfo.jpeg_color_space == JCS_RGB);
-  if (!grey && !colour) ERREXIT(&cinfo, JERR_CONVERSION_NOTIMPL);
-  if (RowStride(static_cast<int>(cinfo.image_width), grey) * cinfo.image_height > kMaxDecodedBytes) {
+  if (!grey && !colour)
+    ERREXIT(&cinfo, JERR_CONVERSION_NOTIMPL);
+  if (RowStride(static_cast<int>(cinfo.image_width), grey) * cinfo.image_height >
+      kMaxDecodedBytes) {
     ERREXIT1(&cinfo, JERR_IMAGE_TOO_BIG, JPEG_MAX_DIMENSION);
   }
   out->width = static_cast<int>(cinfo.image_width);
@@ -146,12 +149,14 @@ int DecodeTrapped(const std::uint8_t* data, unsigned long size, RawTarget* targe
 
 }  // namespace
 
-JpegError::JpegError(int code) : std::runtime_error("JPEG error #" + std::to_string(code)), code_(code) {}
+JpegError::JpegError(int code)
+    : std::runtime_error("JPEG error #" + std::to_string(code)), code_(code) {}
 
 JpegHeader ReadJpegHeader(std::span<const std::uint8_t> data) {
   JpegHeader header;
   const int code = ReadHeaderTrapped(data.data(), static_cast<unsigned long>(data.size()), &header);
-  if (code != 0) throw JpegError(code);
+  if (code != 0)
+    throw JpegError(code);
   return header;
 }
 
@@ -161,13 +166,22 @@ DecodedBitmap DecodeJpeg(std::span<const std::uint8_t> data, const JpegHeader& h
   bitmap.height = header.height;
   bitmap.bits_per_pixel = header.grey ? 8 : 24;
   bitmap.stride = RowStride(header.width, header.grey);
-  bitmap.pixels = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(bitmap.ByteCount()));
-  if (header.grey) bitmap.palette.assign(kGreyLevels, 0);
-  RawTarget target{bitmap.pixels.get(), bitmap.stride, header.width, header.height,
-                   header.grey,          bitmap.palette.data(), 0};
+  bitmap.pixels =
+      std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(bitmap.ByteCount()));
+  if (header.grey)
+    bitmap.palette.assign(kGreyLevels, 0);
+  RawTarget target{bitmap.pixels.get(),
+                   bitmap.stride,
+                   header.width,
+                   header.height,
+                   header.grey,
+                   bitmap.palette.data(),
+                   0};
   const int code = DecodeTrapped(data.data(), static_cast<unsigned long>(data.size()), &target);
-  if (code != 0) throw JpegError(code);
-  if (header.grey) bitmap.palette.resize(static_cast<std::size_t>(target.palette_size));
+  if (code != 0)
+    throw JpegError(code);
+  if (header.grey)
+    bitmap.palette.resize(static_cast<std::size_t>(target.palette_size));
   return bitmap;
 }
 

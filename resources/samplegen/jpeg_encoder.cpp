@@ -42,7 +42,8 @@ std::vector<std::uint8_t> EncodeJpeg(const RgbImage& image, const EncodeOptions&
   }
   jpeg_set_defaults(&cinfo);
   jpeg_set_quality(&cinfo, options.quality, TRUE);
-  if (options.progressive) jpeg_simple_progression(&cinfo);
+  if (options.progressive)
+    jpeg_simple_progression(&cinfo);
   cinfo.arith_code = options.arithmetic ? TRUE : FALSE;
   jpeg_start_compress(&cinfo, TRUE);
   const std::size_t stride = static_cast<std::size_t>(image.width) * image.components;
@@ -51,7 +52,8 @@ std::vector<std::uint8_t> EncodeJpeg(const RgbImage& image, const EncodeOptions&
     JSAMPROW row = src;
     if (options.cmyk) {
       for (int x = 0; x < image.width; ++x) {
-        for (int c = 0; c < 3; ++c) row_cmyk[x * 4 + c] = src[x * image.components + c];
+        for (int c = 0; c < 3; ++c)
+          row_cmyk[x * 4 + c] = src[x * image.components + c];
         row_cmyk[x * 4 + 3] = 0;
       }
       row = row_cmyk.data();

@@ -32,7 +32,8 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "make_sample_movie: frame %d is %zu bytes, too large\n", i, jpeg.size());
       return 1;
     }
-    out.write(reinterpret_cast<const char*>(jpeg.data()), static_cast<std::streamsize>(jpeg.size()));
+    out.write(reinterpret_cast<const char*>(jpeg.data()),
+              static_cast<std::streamsize>(jpeg.size()));
   }
   out.close();
   if (!out || std::rename(temp_path.c_str(), out_path.c_str()) != 0) {

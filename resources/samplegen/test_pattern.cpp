@@ -8,20 +8,35 @@ namespace {
 
 // 3x5 digit glyphs, one row per 3 bits.
 constexpr std::array<std::array<std::uint8_t, 5>, 10> kDigits = {{
-    {7, 5, 5, 5, 7}, {2, 6, 2, 2, 7}, {7, 1, 7, 4, 7}, {7, 1, 7, 1, 7}, {5, 5, 7, 1, 1},
-    {7, 4, 7, 1, 7}, {7, 4, 7, 5, 7}, {7, 1, 2, 2, 2}, {7, 5, 7, 5, 7}, {7, 5, 7, 1, 7},
+    {7, 5, 5, 5, 7},
+    {2, 6, 2, 2, 7},
+    {7, 1, 7, 4, 7},
+    {7, 1, 7, 1, 7},
+    {5, 5, 7, 1, 1},
+    {7, 4, 7, 1, 7},
+    {7, 4, 7, 5, 7},
+    {7, 1, 2, 2, 2},
+    {7, 5, 7, 5, 7},
+    {7, 5, 7, 1, 7},
 }};
 
 constexpr std::array<std::array<std::uint8_t, 3>, 7> kBars = {{
-    {235, 235, 235}, {235, 235, 16}, {16, 235, 235}, {16, 235, 16},
-    {235, 16, 235}, {235, 16, 16}, {16, 16, 235},
+    {235, 235, 235},
+    {235, 235, 16},
+    {16, 235, 235},
+    {16, 235, 16},
+    {235, 16, 235},
+    {235, 16, 16},
+    {16, 16, 235},
 }};
 
 struct Canvas {
   RgbImage& image;
   void Put(int x, int y, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
-    if (x < 0 || y < 0 || x >= image.width || y >= image.height) return;
-    std::uint8_t* p = image.pixels.data() + (static_cast<std::size_t>(y) * image.width + x) * image.components;
+    if (x < 0 || y < 0 || x >= image.width || y >= image.height)
+      return;
+    std::uint8_t* p =
+        image.pixels.data() + (static_cast<std::size_t>(y) * image.width + x) * image.components;
     if (image.components == 1) {
       p[0] = static_cast<std::uint8_t>((r * 77 + g * 150 + b * 29) >> 8);
     } else {
@@ -32,7 +47,8 @@ struct Canvas {
   }
   void Fill(int x0, int y0, int w, int h, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
     for (int y = y0; y < y0 + h; ++y) {
-      for (int x = x0; x < x0 + w; ++x) Put(x, y, r, g, b);
+      for (int x = x0; x < x0 + w; ++x)
+        Put(x, y, r, g, b);
     }
   }
 };
@@ -67,15 +83,15 @@ RgbImage TestPatternFrame(int width, int height, int index, bool grey) {
   const int scale = height / 24;
   const int x0 = width / 20;
   const int y0 = height / 20;
-  canvas.Fill(x0 - scale, y0 - scale, static_cast<int>(digits.size()) * 4 * scale + scale, 7 * scale, 0,
-              0, 0);
+  canvas.Fill(x0 - scale, y0 - scale, static_cast<int>(digits.size()) * 4 * scale + scale,
+              7 * scale, 0, 0, 0);
   for (std::size_t d = 0; d < digits.size(); ++d) {
     const auto& glyph = kDigits[static_cast<std::size_t>(digits[d] - '0')];
     for (int gy = 0; gy < 5; ++gy) {
       for (int gx = 0; gx < 3; ++gx) {
         if ((glyph[static_cast<std::size_t>(gy)] >> (2 - gx)) & 1) {
-          canvas.Fill(x0 + (static_cast<int>(d) * 4 + gx) * scale, y0 + gy * scale, scale, scale, 255,
-                      255, 255);
+          canvas.Fill(x0 + (static_cast<int>(d) * 4 + gx) * scale, y0 + gy * scale, scale, scale,
+                      255, 255, 255);
         }
       }
     }

@@ -13,7 +13,8 @@ namespace {
 using testing::ByteVector;
 
 std::uint32_t U32At(const ByteVector& bytes, std::size_t at) {
-  return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | static_cast<std::uint32_t>(bytes[at + 3]) << 24;
+  return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 |
+         static_cast<std::uint32_t>(bytes[at + 3]) << 24;
 }
 std::uint16_t U16At(const ByteVector& bytes, std::size_t at) {
   return static_cast<std::uint16_t>(bytes[at] | bytes[at + 1] << 8);
@@ -83,7 +84,8 @@ TEST(BitmapFile, GreyFrameCarriesItsPaletteOfGreys) {
     for (int x = 0; x < 37; ++x) {
       const QRgb shown = image.pixel(x, y);
       ASSERT_EQ(qRed(shown), qBlue(shown));
-      ASSERT_NEAR(qRed(shown), reference.pixels[static_cast<std::size_t>(y * 37 + x)], 3) << x << "," << y;
+      ASSERT_NEAR(qRed(shown), reference.pixels[static_cast<std::size_t>(y * 37 + x)], 3)
+          << x << "," << y;
     }
   }
 }

@@ -20,7 +20,9 @@ struct SearchCase {
   std::optional<std::int64_t> expected;
 };
 
-void PrintTo(const SearchCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SearchCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class FindEndMarkerTest : public ::testing::TestWithParam<SearchCase> {};
 
@@ -31,15 +33,16 @@ TEST_P(FindEndMarkerTest, FindsTheD9OfTheFirstPairAtOrAfterFrom) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FindEndMarkerTest,
-    ::testing::Values(SearchCase{"empty window", {}, 0, std::nullopt},
-                      SearchCase{"pair at the very start", {0xFF, 0xD9, 0x00}, 0, 1},
-                      SearchCase{"lone D9 first: its FF lay before the window", {0xD9, 0x00}, 0, std::nullopt},
-                      SearchCase{"FF FF D9 yields the D9", {0x00, 0xFF, 0xFF, 0xD9}, 0, 3},
-                      SearchCase{"FF just before from still counts", {0x00, 0xFF, 0xD9}, 2, 2},
-                      SearchCase{"from beyond the last byte", {0xFF, 0xD9}, 2, std::nullopt},
-                      SearchCase{"skips pairs before from", {0xFF, 0xD9, 0xFF, 0xD9}, 2, 3},
-                      SearchCase{"start marker is not an end", {0xFF, 0xD8, 0xD9}, 0, std::nullopt},
-                      SearchCase{"FF as last byte", {0x00, 0xFF}, 0, std::nullopt}),
+    ::testing::Values(
+        SearchCase{"empty window", {}, 0, std::nullopt},
+        SearchCase{"pair at the very start", {0xFF, 0xD9, 0x00}, 0, 1},
+        SearchCase{"lone D9 first: its FF lay before the window", {0xD9, 0x00}, 0, std::nullopt},
+        SearchCase{"FF FF D9 yields the D9", {0x00, 0xFF, 0xFF, 0xD9}, 0, 3},
+        SearchCase{"FF just before from still counts", {0x00, 0xFF, 0xD9}, 2, 2},
+        SearchCase{"from beyond the last byte", {0xFF, 0xD9}, 2, std::nullopt},
+        SearchCase{"skips pairs before from", {0xFF, 0xD9, 0xFF, 0xD9}, 2, 3},
+        SearchCase{"start marker is not an end", {0xFF, 0xD8, 0xD9}, 0, std::nullopt},
+        SearchCase{"FF as last byte", {0x00, 0xFF}, 0, std::nullopt}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
 class FindStartMarkerTest : public ::testing::TestWithParam<SearchCase> {};
@@ -58,7 +61,9 @@ INSTANTIATE_TEST_SUITE_P(
                       SearchCase{"FF FF D8 yields the second FF", {0xFF, 0xFF, 0xD8}, 2, 1},
                       SearchCase{"last of two", {0xFF, 0xD8, 0x00, 0xFF, 0xD8}, 4, 3},
                       SearchCase{"from an earlier result finds the one before",
-                                 {0xFF, 0xD8, 0x00, 0xFF, 0xD8}, 3, 0},
+                                 {0xFF, 0xD8, 0x00, 0xFF, 0xD8},
+                                 3,
+                                 0},
                       SearchCase{"negative upto", {0xFF, 0xD8}, -1, std::nullopt},
                       SearchCase{"end marker is not a start", {0xFF, 0xD9}, 1, std::nullopt}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
@@ -171,7 +176,8 @@ TEST(FrameScanner, EndCutRunsFromTheLastStartToTheEndOfTheWindow) {
 
 TEST(FrameScanner, ReadScanWindowLeavesTheStreamPastTheBytesRead) {
   ByteVector movie(200000);
-  for (std::size_t i = 0; i < movie.size(); ++i) movie[i] = static_cast<std::uint8_t>(i * 7);
+  for (std::size_t i = 0; i < movie.size(); ++i)
+    movie[i] = static_cast<std::uint8_t>(i * 7);
   MemoryStream stream(movie);
 
   const ScanWindow full = ReadScanWindow(stream, 10);
@@ -214,14 +220,16 @@ TEST(FrameScanner, BackAndEndWindowsNeverStartBeforeTheMovie) {
 
 TEST(FrameScanner, ForwardCutsWalkAMovieFrameByFrame) {
   std::vector<ByteVector> frames;
-  for (int i = 0; i < 5; ++i) frames.push_back(testing::ColourFrame(40, 30, i));
+  for (int i = 0; i < 5; ++i)
+    frames.push_back(testing::ColourFrame(40, 30, i));
   MemoryStream stream(testing::Join(frames));
 
   std::int64_t pos = 0;
   for (const auto& frame : frames) {
     const ScanWindow window = ReadScanWindow(stream, pos);
     const FrameCut cut = CutForward(window.bytes());
-    ASSERT_EQ(ByteVector(cut.frame.begin(), cut.frame.end()), ByteVector(frame.begin(), frame.end() - 1));
+    ASSERT_EQ(ByteVector(cut.frame.begin(), cut.frame.end()),
+              ByteVector(frame.begin(), frame.end() - 1));
     pos += cut.end + 1;
   }
   EXPECT_EQ(pos, stream.Size());

@@ -17,7 +17,9 @@ namespace {
 
 using testing::ByteVector;
 
-ByteVector WithoutLastByte(const ByteVector& frame) { return ByteVector(frame.begin(), frame.end() - 1); }
+ByteVector WithoutLastByte(const ByteVector& frame) {
+  return ByteVector(frame.begin(), frame.end() - 1);
+}
 
 int LoadErrorCode(const ByteVector& bytes) {
   try {
@@ -113,7 +115,8 @@ TEST(JpegPicture, GreyFramesBecome236DitheredGreys) {
   for (int y = 0; y < 48; ++y) {
     for (int x = 0; x < 64; ++x) {
       const int shown = static_cast<int>(bitmap->palette[bitmap->Row(y)[x]] & 0xFF);
-      ASSERT_NEAR(shown, reference.pixels[static_cast<std::size_t>(y * 64 + x)], 3) << x << "," << y;
+      ASSERT_NEAR(shown, reference.pixels[static_cast<std::size_t>(y * 64 + x)], 3)
+          << x << "," << y;
     }
   }
 }
@@ -133,7 +136,8 @@ TEST(JpegPicture, ADecodeFailureIsReportedOnceAndNeverRetried) {
   ByteVector frame = testing::ColourFrame(64, 48, 0, {.progressive = true});
   std::size_t last_sos = 0;
   for (std::size_t i = 0; i + 1 < frame.size(); ++i) {
-    if (frame[i] == 0xFF && frame[i + 1] == 0xDA) last_sos = i;
+    if (frame[i] == 0xFF && frame[i + 1] == 0xDA)
+      last_sos = i;
   }
   const std::size_t components = frame[last_sos + 4];
   frame[last_sos + 5 + 2 * components + 1] = 0x7F;  // Se far beyond 63
@@ -182,7 +186,8 @@ TEST(JpegPicture, FramesCutAnywhereOrFullOfNoiseNeverCrash) {
     }
     ExpectNoCrash(noisy);
     ByteVector noise(random() % 4000);
-    for (auto& b : noise) b = static_cast<std::uint8_t>(random());
+    for (auto& b : noise)
+      b = static_cast<std::uint8_t>(random());
     if (noise.size() >= 2) {
       noise[0] = 0xFF;
       noise[1] = 0xD8;

@@ -20,8 +20,10 @@ std::size_t SegmentAfter(const ByteVector& frame, std::uint8_t marker) {
   std::size_t i = 2;
   while (i + 4 <= frame.size() && frame[i] == 0xFF) {
     const std::uint8_t m = frame[i + 1];
-    if (m == marker) return i;
-    if (m == 0xDA) break;
+    if (m == marker)
+      return i;
+    if (m == 0xDA)
+      break;
     i += 2 + (static_cast<std::size_t>(frame[i + 2]) << 8 | frame[i + 3]);
   }
   throw std::runtime_error("marker not found in fixture frame");
@@ -49,14 +51,23 @@ ByteVector GreyFrame(int width, int height, int index) {
 
 ByteVector Join(const std::vector<ByteVector>& parts) {
   ByteVector out;
-  for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+  for (const auto& p : parts)
+    out.insert(out.end(), p.begin(), p.end());
   return out;
 }
 
 ByteVector WithThumbnail(const ByteVector& frame, const ByteVector& inner) {
   const std::size_t length = inner.size() + 2 + 6;
-  ByteVector segment = {0xFF, 0xE1, static_cast<std::uint8_t>(length >> 8),
-                        static_cast<std::uint8_t>(length), 'E', 'x', 'i', 'f', 0, 0};
+  ByteVector segment = {0xFF,
+                        0xE1,
+                        static_cast<std::uint8_t>(length >> 8),
+                        static_cast<std::uint8_t>(length),
+                        'E',
+                        'x',
+                        'i',
+                        'f',
+                        0,
+                        0};
   segment.insert(segment.end(), inner.begin(), inner.end());
   ByteVector out(frame.begin(), frame.begin() + 2);
   out.insert(out.end(), segment.begin(), segment.end());
@@ -83,13 +94,15 @@ ByteVector WithDimensions(const ByteVector& frame, int width, int height) {
 ByteVector WithRepeatedLastScan(const ByteVector& frame, int copies) {
   std::size_t last_sos = 0;
   for (std::size_t i = 0; i + 1 < frame.size(); ++i) {
-    if (frame[i] == 0xFF && frame[i + 1] == 0xDA) last_sos = i;
+    if (frame[i] == 0xFF && frame[i + 1] == 0xDA)
+      last_sos = i;
   }
   const std::size_t eoi = frame.size() - 2;
   ByteVector scan(frame.begin() + static_cast<std::ptrdiff_t>(last_sos),
                   frame.begin() + static_cast<std::ptrdiff_t>(eoi));
   ByteVector out(frame.begin(), frame.begin() + static_cast<std::ptrdiff_t>(eoi));
-  for (int i = 0; i < copies; ++i) out.insert(out.end(), scan.begin(), scan.end());
+  for (int i = 0; i < copies; ++i)
+    out.insert(out.end(), scan.begin(), scan.end());
   out.push_back(0xFF);
   out.push_back(0xD9);
   return out;
@@ -108,8 +121,10 @@ ReferenceImage ReferenceDecode(const ByteVector& frame) {
   jpeg_read_header(&cinfo, TRUE);
   cinfo.out_color_space = cinfo.num_components == 1 ? JCS_GRAYSCALE : JCS_RGB;
   jpeg_start_decompress(&cinfo);
-  ReferenceImage image{static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height),
-                       cinfo.output_components, {}};
+  ReferenceImage image{static_cast<int>(cinfo.output_width),
+                       static_cast<int>(cinfo.output_height),
+                       cinfo.output_components,
+                       {}};
   const std::size_t stride = static_cast<std::size_t>(image.width) * image.components;
   image.pixels.resize(stride * image.height);
   while (cinfo.output_scanline < cinfo.output_height) {
@@ -128,7 +143,8 @@ ByteVector ReadFile(const std::string& path) {
 
 void WriteFile(const std::string& path, const ByteVector& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 }  // namespace velmora::testing
