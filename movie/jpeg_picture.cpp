@@ -3,8 +3,12 @@
 namespace velmora {
 
 JpegPicture JpegPicture::Load(std::span<const std::uint8_t> bytes) {
-  JpegHeader header = ReadJpegHeader(bytes);
-  return JpegPicture(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), header);
+  return Load(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+}
+
+JpegPicture JpegPicture::Load(std::vector<std::uint8_t>&& bytes) {
+  const JpegHeader header = ReadJpegHeader(bytes);
+  return JpegPicture(std::move(bytes), header);
 }
 
 const DecodedBitmap* JpegPicture::Bitmap() {

@@ -16,6 +16,7 @@ class JpegPicture {
  public:
   // Copies the bytes and reads the header only. Throws JpegError.
   static JpegPicture Load(std::span<const std::uint8_t> bytes);
+  static JpegPicture Load(std::vector<std::uint8_t>&& bytes);
 
   const JpegHeader& header() const { return header_; }
   std::span<const std::uint8_t> bytes() const { return bytes_; }

@@ -67,7 +67,7 @@ TEST(JpegPicture, LoadingRejectsBadHeadersWithLibjpegsCode) {
     EXPECT_EQ(LoadErrorCode(c.bytes), c.code) << c.name;
   }
   try {
-    JpegPicture::Load({});
+    JpegPicture::Load(ByteVector{});
   } catch (const JpegError& e) {
     EXPECT_EQ(std::string(e.what()), "JPEG error #" + std::to_string(JERR_INPUT_EMPTY));
   }

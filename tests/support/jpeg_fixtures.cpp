@@ -75,6 +75,23 @@ ByteVector WithThumbnail(const ByteVector& frame, const ByteVector& inner) {
   return out;
 }
 
+ByteVector PaddedToSize(const ByteVector& frame, std::size_t total) {
+  std::size_t extra = total - frame.size();
+  if (total < frame.size() || (extra > 0 && extra < 4)) throw std::runtime_error("cannot pad to that size");
+  ByteVector out(frame.begin(), frame.begin() + 2);
+  while (extra > 0) {
+    std::size_t segment = std::min<std::size_t>(extra, 65535 + 2);
+    if (extra - segment > 0 && extra - segment < 4) segment -= 4;
+    const std::size_t length = segment - 2;
+    out.insert(out.end(), {0xFF, 0xFE, static_cast<std::uint8_t>(length >> 8),
+                           static_cast<std::uint8_t>(length)});
+    out.insert(out.end(), length - 2, 'x');
+    extra -= segment;
+  }
+  out.insert(out.end(), frame.begin() + 2, frame.end());
+  return out;
+}
+
 ByteVector WithPrecision(const ByteVector& frame, int bits) {
   ByteVector out = frame;
   out[StartOfFrame(out) + 4] = static_cast<std::uint8_t>(bits);

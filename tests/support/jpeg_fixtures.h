@@ -21,6 +21,10 @@ ByteVector Join(const std::vector<ByteVector>& parts);
 // cameras embed a thumbnail in their metadata.
 ByteVector WithThumbnail(const ByteVector& frame, const ByteVector& inner);
 
+// The frame grown to exactly `total` bytes by comment segments after its
+// SOI; it decodes to the same picture.
+ByteVector PaddedToSize(const ByteVector& frame, std::size_t total);
+
 // The frame with its SOF segment patched.
 ByteVector WithPrecision(const ByteVector& frame, int bits);
 ByteVector WithDimensions(const ByteVector& frame, int width, int height);

@@ -1,0 +1,127 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QStringList>
+#include <memory>
+
+#include "movie/movie_state.h"
+#include "platform/dialogs.h"
+#include "platform/timer.h"
+
+class QAction;
+class QFrame;
+class QLabel;
+class QMenu;
+class QSpinBox;
+
+namespace velmora {
+
+class AnchorLayout;
+class ImageView;
+class ProgressBar;
+class Shape;
+class SpeedButton;
+class StatusBar;
+
+// The main window. Its controls and the movie state are open to every
+// command of the program, as the handlers call one another directly.
+class TForm1 : public QMainWindow {
+ public:
+  // Creates the window, stores it in Form1, then runs FormCreate with the
+  // command line (its first argument may name a movie).
+  static std::unique_ptr<TForm1> Create(const QStringList& arguments);
+  ~TForm1() override;
+
+  // Handlers.
+  void FormCreate();
+  void FormResize();
+  void mnuShowHintClick();
+  void Exit1Click();
+  void btnOpenClick();
+
+  // The one open sequence; lets every error go on to its caller.
+  void OpenMovie(const QString& file_name);
+  // Loads the frame's bytes as the picture on Image1; throws on a bad header.
+  void ShowFrame(FrameStream frame);
+
+  // Controls, named as the window was designed.
+  QFrame* Panel1 = nullptr;
+  ImageView* Image1 = nullptr;
+  Shape* ShapeEnd = nullptr;
+  Shape* ShapeStart = nullptr;
+  ProgressBar* ProgressBar1 = nullptr;
+  QFrame* Panel2 = nullptr;
+  StatusBar* StatusBar1 = nullptr;
+  SpeedButton* btnOpen = nullptr;
+  SpeedButton* btnHome = nullptr;
+  SpeedButton* btnJogBack = nullptr;
+  SpeedButton* btnRun = nullptr;
+  SpeedButton* btnStop = nullptr;
+  SpeedButton* btnJogForward = nullptr;
+  SpeedButton* btnEnd = nullptr;
+  SpeedButton* btnSnap = nullptr;
+  QLabel* Label1 = nullptr;
+  QLabel* Label2 = nullptr;
+  QLabel* Label3 = nullptr;
+  QLabel* Label4 = nullptr;
+  QLabel* Label5 = nullptr;
+  QLabel* Label6 = nullptr;
+  QLabel* Label7 = nullptr;
+  QLabel* Label8 = nullptr;
+  QLabel* Label9 = nullptr;
+  QLabel* Label10 = nullptr;
+  QSpinBox* spFrames = nullptr;
+
+  std::unique_ptr<Timer> tmrFrames;
+  std::unique_ptr<Timer> tmrJogF;
+  std::unique_ptr<Timer> tmrJogB;
+
+  FileDialogRequest OpenDialog1;
+
+  // Menus.
+  QMenu* File1 = nullptr;
+  QAction* Open1 = nullptr;
+  QAction* mnuSetAssoc = nullptr;
+  QAction* mnuShowHint = nullptr;
+  QAction* Exit1 = nullptr;
+  QMenu* mnuTools = nullptr;
+  QAction* mnuExportAsAVI = nullptr;
+  QAction* mnuStopExport = nullptr;
+  QAction* mnuClear = nullptr;
+  QAction* mnuRestoreLast = nullptr;
+  QAction* mnuBeep = nullptr;
+  QAction* mnuVidOpts = nullptr;
+  QAction* SetAVIframespersecond1 = nullptr;
+  QMenu* Help1 = nullptr;
+  QAction* Help2 = nullptr;
+  QAction* About1 = nullptr;
+  QMenu* PopupMenu1 = nullptr;
+  QAction* mnuOpen = nullptr;
+  QAction* mnuHelp = nullptr;
+  QAction* mnuAbout = nullptr;
+
+  MovieState Movie;
+
+  // The controls a movie enables, in the order the open sets them.
+  std::vector<QWidget*> TransportControls() const;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  explicit TForm1(QStringList arguments);
+  void BuildControls(QWidget* client);
+  void BuildButtons();
+  void BuildMenus();
+  void ApplyHintSwitch();
+  void LayOutClientArea();
+
+  QStringList arguments_;
+  std::unique_ptr<AnchorLayout> anchors_;
+  bool centred_ = false;
+};
+
+// The main window, set before its creation handler runs.
+inline TForm1* Form1 = nullptr;
+
+}  // namespace velmora

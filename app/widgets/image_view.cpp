@@ -1,0 +1,54 @@
+#include "app/widgets/image_view.h"
+
+#include <QPainter>
+#include <QTimer>
+
+namespace velmora {
+
+QImage ImageOfBitmap(const DecodedBitmap& bitmap) {
+  if (bitmap.bits_per_pixel == 8) {
+    QImage image(bitmap.pixels.get(), bitmap.width, bitmap.height, bitmap.stride,
+                 QImage::Format_Indexed8);
+    image.setColorTable(QList<QRgb>(bitmap.palette.begin(), bitmap.palette.end()));
+    return image;
+  }
+  return QImage(bitmap.pixels.get(), bitmap.width, bitmap.height, bitmap.stride,
+                QImage::Format_BGR888);
+}
+
+ImageView::ImageView(QWidget* parent) : QWidget(parent) {}
+
+void ImageView::SetPicture(JpegPicture picture) {
+  picture_.emplace(std::move(picture));
+  image_ = QImage();
+  update();
+}
+
+const QImage* ImageView::ShownImage() {
+  if (!picture_) return nullptr;
+  if (image_.isNull()) {
+    try {
+      const DecodedBitmap* bitmap = picture_->Bitmap();
+      if (bitmap == nullptr) return nullptr;
+      image_ = ImageOfBitmap(*bitmap);
+    } catch (const JpegError& error) {
+      // Thrown once per picture: it is never decompressed again.
+      if (OnDecodeError) {
+        QTimer::singleShot(0, this, [this, text = QString::fromUtf8(error.what())] {
+          OnDecodeError(text);
+        });
+      }
+      return nullptr;
+    }
+  }
+  return &image_;
+}
+
+void ImageView::paintEvent(QPaintEvent*) {
+  const QImage* image = ShownImage();
+  if (image == nullptr) return;
+  QPainter painter(this);
+  painter.drawImage(rect(), *image);
+}
+
+}  // namespace velmora

@@ -1,0 +1,22 @@
+#include "app/widgets/speed_button.h"
+
+#include <QMouseEvent>
+
+namespace velmora {
+
+SpeedButton::SpeedButton(QWidget* parent) : QToolButton(parent) {
+  setFocusPolicy(Qt::NoFocus);
+  setToolButtonStyle(Qt::ToolButtonIconOnly);
+}
+
+void SpeedButton::mousePressEvent(QMouseEvent* event) {
+  if (isEnabled() && OnMouseDown) OnMouseDown(event);
+  QToolButton::mousePressEvent(event);
+}
+
+void SpeedButton::mouseReleaseEvent(QMouseEvent* event) {
+  if (isEnabled() && OnMouseUp) OnMouseUp(event);
+  QToolButton::mouseReleaseEvent(event);
+}
+
+}  // namespace velmora

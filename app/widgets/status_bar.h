@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QLabel>
+#include <QWidget>
+#include <vector>
+
+namespace velmora {
+
+// A status bar with fixed-width panels of text, laid out from the left.
+class StatusBar : public QWidget {
+ public:
+  StatusBar(QWidget* parent, std::initializer_list<int> panel_widths);
+
+  void SetPanelText(int index, const QString& text);
+  QString PanelText(int index) const;
+  QLabel* Panel(int index) const { return panels_[static_cast<std::size_t>(index)]; }
+
+ private:
+  std::vector<QLabel*> panels_;
+};
+
+}  // namespace velmora

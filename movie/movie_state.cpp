@@ -1,0 +1,43 @@
+#include "movie/movie_state.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <stdexcept>
+
+#include "movie/frame_scanner.h"
+#include "platform/read_only_file.h"
+
+namespace velmora {
+
+void OpenMovieStream(MovieState& movie, const std::string& file_name) {
+  try {
+    movie.MovieStream = OpenReadOnlyFile(file_name);
+  } catch (const FileOpenError& e) {
+    std::error_code ignored;
+    const std::string full_path =
+        std::filesystem::absolute(file_name, ignored).lexically_normal().string();
+    throw std::runtime_error("Cannot open file \"" + full_path + "\". " +
+                             std::strerror(e.error_number()));
+  }
+  movie.MovieSize = movie.MovieStream->Size();
+}
+
+FrameStream TakeFirstFrame(MovieState& movie) {
+  const ScanWindow window = ReadScanWindow(*movie.MovieStream, 0);
+  const FrameCut cut = CutForward(window.bytes());
+  movie.CurrentPos = cut.end + 1;
+  return FrameStream(cut.frame.begin(), cut.frame.end());
+}
+
+std::int64_t ProgressPercent(std::int64_t current_pos, std::int64_t movie_size) {
+  if (movie_size <= 0) return 0;
+  const double percent =
+      std::nearbyint(static_cast<double>(current_pos) / static_cast<double>(movie_size) * 100.0);
+  constexpr double kLimit = static_cast<double>(std::numeric_limits<std::int32_t>::max());
+  return static_cast<std::int64_t>(std::clamp(percent, -kLimit, kLimit));
+}
+
+}  // namespace velmora

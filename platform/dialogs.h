@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+class QWidget;
+
+namespace velmora {
+
+enum class MessageIcon { kNone, kError, kWarning, kQuestion, kInformation };
+
+// What a file dialog is asked for. The filter is written as the program
+// writes it: "Description|*.a; *.b", pairs separated by "|".
+struct FileDialogRequest {
+  QString filter;
+  QString initial_folder;
+  QString default_suffix;       // added to a bare name
+  bool confirm_overwrite = false;
+};
+
+// Every modal interaction goes through this seam, so that tests answer them
+// without a person. The real Qt dialogs are the default.
+class Dialogs {
+ public:
+  virtual ~Dialogs() = default;
+
+  // One OK button.
+  virtual void MessageBox(QWidget* parent, const QString& caption, const QString& text,
+                          MessageIcon icon) = 0;
+  // The chosen name, or nothing when cancelled.
+  virtual std::optional<QString> OpenFileName(QWidget* parent, const FileDialogRequest& request) = 0;
+  virtual std::optional<QString> SaveFileName(QWidget* parent, const FileDialogRequest& request) = 0;
+};
+
+// The seam in use: the real dialogs unless a test has put its own in place.
+Dialogs& CurrentDialogs();
+
+// Puts `dialogs` in place until the returned object goes out of scope.
+class ScopedDialogs {
+ public:
+  explicit ScopedDialogs(Dialogs& dialogs);
+  ~ScopedDialogs();
+  ScopedDialogs(const ScopedDialogs&) = delete;
+  ScopedDialogs& operator=(const ScopedDialogs&) = delete;
+
+ private:
+  Dialogs* previous_;
+};
+
+// "Movie JPEG Files (*.mjpg, *.mjpeg)|*.mjpg; *.mjpeg" as Qt's file dialogs
+// want it: "Movie JPEG Files (*.mjpg, *.mjpeg) (*.mjpg *.mjpeg)".
+QString QtNameFilters(const QString& filter);
+
+}  // namespace velmora

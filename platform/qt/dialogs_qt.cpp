@@ -1,0 +1,79 @@
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QStringList>
+
+#include "platform/dialogs.h"
+
+namespace velmora {
+namespace {
+
+QMessageBox::Icon ToQt(MessageIcon icon) {
+  switch (icon) {
+    case MessageIcon::kError:
+      return QMessageBox::Critical;
+    case MessageIcon::kWarning:
+      return QMessageBox::Warning;
+    case MessageIcon::kQuestion:
+      return QMessageBox::Question;
+    case MessageIcon::kInformation:
+      return QMessageBox::Information;
+    case MessageIcon::kNone:
+      break;
+  }
+  return QMessageBox::NoIcon;
+}
+
+std::optional<QString> RunFileDialog(QWidget* parent, const FileDialogRequest& request,
+                                     QFileDialog::AcceptMode mode) {
+  QFileDialog dialog(parent);
+  dialog.setAcceptMode(mode);
+  dialog.setFileMode(QFileDialog::AnyFile);  // a typed name need not exist
+  dialog.setNameFilter(QtNameFilters(request.filter));
+  if (!request.initial_folder.isEmpty()) dialog.setDirectory(request.initial_folder);
+  if (!request.default_suffix.isEmpty()) dialog.setDefaultSuffix(request.default_suffix);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirm_overwrite);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return dialog.selectedFiles().front();
+}
+
+class QtDialogs final : public Dialogs {
+ public:
+  void MessageBox(QWidget* parent, const QString& caption, const QString& text,
+                  MessageIcon icon) override {
+    QMessageBox box(ToQt(icon), caption, text, QMessageBox::Ok, parent);
+    box.exec();
+  }
+  std::optional<QString> OpenFileName(QWidget* parent, const FileDialogRequest& request) override {
+    return RunFileDialog(parent, request, QFileDialog::AcceptOpen);
+  }
+  std::optional<QString> SaveFileName(QWidget* parent, const FileDialogRequest& request) override {
+    return RunFileDialog(parent, request, QFileDialog::AcceptSave);
+  }
+};
+
+QtDialogs& RealDialogs() {
+  static QtDialogs dialogs;
+  return dialogs;
+}
+
+Dialogs* g_current = nullptr;
+
+}  // namespace
+
+Dialogs& CurrentDialogs() { return g_current != nullptr ? *g_current : RealDialogs(); }
+
+ScopedDialogs::ScopedDialogs(Dialogs& dialogs) : previous_(g_current) { g_current = &dialogs; }
+ScopedDialogs::~ScopedDialogs() { g_current = previous_; }
+
+QString QtNameFilters(const QString& filter) {
+  const QStringList parts = filter.split('|');
+  QStringList filters;
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    QStringList patterns = parts[i + 1].split(';', Qt::SkipEmptyParts);
+    for (QString& p : patterns) p = p.trimmed();
+    filters << parts[i] + " (" + patterns.join(' ') + ")";
+  }
+  return filters.join(";;");
+}
+
+}  // namespace velmora

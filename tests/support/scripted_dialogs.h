@@ -1,0 +1,56 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <vector>
+
+#include "platform/dialogs.h"
+
+namespace velmora::testing {
+
+struct ShownMessage {
+  QString caption;
+  QString text;
+  MessageIcon icon;
+};
+
+// Answers the program's modal dialogs from a script and records what was
+// asked. A dialog the test did not expect fails the test and is cancelled.
+class ScriptedDialogs final : public Dialogs {
+ public:
+  ScriptedDialogs() : scope_(*this) {}
+
+  void MessageBox(QWidget*, const QString& caption, const QString& text, MessageIcon icon) override {
+    messages.push_back({caption, text, icon});
+  }
+  std::optional<QString> OpenFileName(QWidget*, const FileDialogRequest& request) override {
+    open_requests.push_back(request);
+    return Next(open_answers, "open");
+  }
+  std::optional<QString> SaveFileName(QWidget*, const FileDialogRequest& request) override {
+    save_requests.push_back(request);
+    return Next(save_answers, "save");
+  }
+
+  std::vector<ShownMessage> messages;
+  std::vector<FileDialogRequest> open_requests;
+  std::vector<FileDialogRequest> save_requests;
+  std::deque<std::optional<QString>> open_answers;  // nullopt: Cancel
+  std::deque<std::optional<QString>> save_answers;
+
+ private:
+  static std::optional<QString> Next(std::deque<std::optional<QString>>& answers, const char* what) {
+    if (answers.empty()) {
+      ADD_FAILURE() << "unexpected " << what << " dialog";
+      return std::nullopt;
+    }
+    auto answer = answers.front();
+    answers.pop_front();
+    return answer;
+  }
+
+  ScopedDialogs scope_;
+};
+
+}  // namespace velmora::testing
