@@ -5,9 +5,7 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QLocale>
 #include <QScreen>
-#include <QSpinBox>
 
 #include "app/error_box.h"
 #include "app/picture_fit.h"
@@ -16,7 +14,7 @@
 #include "app/widgets/image_view.h"
 #include "app/widgets/progress_bar.h"
 #include "app/widgets/speed_button.h"
-#include "movie/frame_rate_text.h"
+#include "app/widgets/spin_edit.h"
 #include "platform/read_only_file.h"
 
 namespace velmora {
@@ -35,12 +33,7 @@ TForm1::~TForm1() {
 }
 
 void TForm1::FormCreate() {
-  tmrFrames->SetInterval(spFrames->value());
-  IgnoreErrors([&] {
-    const auto text = FrameRateText(spFrames->value(), QLocale().decimalPoint().toStdString());
-    if (text) Label10->setText(QString::fromStdString(*text));
-    Label10->adjustSize();
-  });
+  SetFrameDelay(spFrames->value());
   SetHint(btnJogForward, "Jog forward one frame.\n\rHold down to fast-forward.");
   SetHint(btnJogBack, "Jog back one frame.\n\rHold down to fast-reverse.");
   SetHint(ProgressBar1,

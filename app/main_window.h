@@ -12,7 +12,6 @@ class QAction;
 class QFrame;
 class QLabel;
 class QMenu;
-class QSpinBox;
 
 namespace velmora {
 
@@ -21,6 +20,7 @@ class ImageView;
 class ProgressBar;
 class Shape;
 class SpeedButton;
+class SpinEdit;
 class StatusBar;
 
 // The main window. Its controls and the movie state are open to every
@@ -38,6 +38,27 @@ class TForm1 : public QMainWindow {
   void mnuShowHintClick();
   void Exit1Click();
   void btnOpenClick();
+
+  // Navigation. Each lets its errors go on; the callers below decide which
+  // reach the default error box.
+  void btnJogForwardClick();
+  void btnJogBackClick();
+  void btnHomeClick();
+  void btnEndClick();
+  void ProgressBar1MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers keys, int x, int y);
+  void ProgressBar1MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers keys, int x, int y);
+
+  // Playback.
+  void btnRunClick();
+  void btnStopClick();
+  void tmrFramesTimer();
+  void spFramesChange();
+  void btnJogForwardMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers keys);
+  void btnJogForwardMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers keys);
+  void tmrJogFTimer();
+  void btnJogBackMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers keys);
+  void btnJogBackMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers keys);
+  void tmrJogBTimer();
 
   // The one open sequence; lets every error go on to its caller.
   void OpenMovie(const QString& file_name);
@@ -70,7 +91,7 @@ class TForm1 : public QMainWindow {
   QLabel* Label8 = nullptr;
   QLabel* Label9 = nullptr;
   QLabel* Label10 = nullptr;
-  QSpinBox* spFrames = nullptr;
+  SpinEdit* spFrames = nullptr;
 
   std::unique_ptr<Timer> tmrFrames;
   std::unique_ptr<Timer> tmrJogF;
@@ -101,6 +122,7 @@ class TForm1 : public QMainWindow {
   QAction* mnuAbout = nullptr;
 
   MovieState Movie;
+  bool WasRunning = false;  // whether playback ran when a jog button went down
 
   // The controls a movie enables, in the order the open sets them.
   std::vector<QWidget*> TransportControls() const;
@@ -115,6 +137,15 @@ class TForm1 : public QMainWindow {
   void BuildMenus();
   void ApplyHintSwitch();
   void LayOutClientArea();
+  void ConnectHandlers();
+  void SetFrameDelay(int milliseconds);
+  void Pause();
+  void PutProgressOnBar();
+  // A movie named MovieFileName exists and its stream is open.
+  bool HasMovie() const;
+  void Seek(int x);
+  void JogPress(Timer& repeat, Qt::KeyboardModifiers keys);
+  void JogRelease(Timer& repeat);
 
   QStringList arguments_;
   std::unique_ptr<AnchorLayout> anchors_;

@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QSpinBox>
 
 #include "app/error_box.h"
 #include "app/main_window.h"
@@ -17,6 +16,7 @@
 #include "app/widgets/progress_bar.h"
 #include "app/widgets/shape.h"
 #include "app/widgets/speed_button.h"
+#include "app/widgets/spin_edit.h"
 #include "app/widgets/status_bar.h"
 #include "platform/fonts.h"
 
@@ -107,6 +107,7 @@ TForm1::TForm1(QStringList arguments) : arguments_(std::move(arguments)) {
   tmrJogB = CurrentTimerFactory().Create();
   tmrJogF->SetInterval(200);
   tmrJogB->SetInterval(200);
+  ConnectHandlers();
 
   OpenDialog1.filter = "Movie JPEG Files (*.mjpg, *.mjpeg)|*.mjpg; *.mjpeg";
 
@@ -164,7 +165,7 @@ void TForm1::BuildControls(QWidget* client) {
   Label10->move(336, 4);
   Label10->adjustSize();
 
-  spFrames = new QSpinBox(Panel2);
+  spFrames = new SpinEdit(Panel2);
   spFrames->setGeometry(328, 20, 81, 23);
   spFrames->setRange(33, 999999);
   spFrames->setValue(100);
@@ -205,7 +206,6 @@ void TForm1::BuildButtons() {
   btnSnap->setIcon(SnapButtonFace());
   btnSnap->setIconSize(QSize(28, 28));
 
-  connect(btnOpen, &QToolButton::clicked, this, [this] { btnOpenClick(); });
 }
 
 void TForm1::BuildMenus() {

@@ -6,6 +6,7 @@
 #include "app/widgets/progress_bar.h"
 #include "app/widgets/status_bar.h"
 #include "movie/jpeg_picture.h"
+#include "movie/navigation.h"
 #include "platform/read_only_file.h"
 
 namespace velmora {

@@ -7,7 +7,6 @@
 #include <limits>
 #include <stdexcept>
 
-#include "movie/frame_scanner.h"
 #include "platform/read_only_file.h"
 
 namespace velmora {
@@ -23,13 +22,6 @@ void OpenMovieStream(MovieState& movie, const std::string& file_name) {
                              std::strerror(e.error_number()));
   }
   movie.MovieSize = movie.MovieStream->Size();
-}
-
-FrameStream TakeFirstFrame(MovieState& movie) {
-  const ScanWindow window = ReadScanWindow(*movie.MovieStream, 0);
-  const FrameCut cut = CutForward(window.bytes());
-  movie.CurrentPos = cut.end + 1;
-  return FrameStream(cut.frame.begin(), cut.frame.end());
 }
 
 std::int64_t ProgressPercent(std::int64_t current_pos, std::int64_t movie_size) {

@@ -25,10 +25,6 @@ struct MovieState {
 // Throws std::runtime_error with "Cannot open file "<full path>". <reason>".
 void OpenMovieStream(MovieState& movie, const std::string& file_name);
 
-// The first frame, from byte 0 up to the FF of the first end marker (empty
-// when the first window holds none); CurrentPos moves just past the marker.
-FrameStream TakeFirstFrame(MovieState& movie);
-
 // CurrentPos / MovieSize as a whole percentage, halves to even. An empty
 // movie has made no progress.
 std::int64_t ProgressPercent(std::int64_t current_pos, std::int64_t movie_size);

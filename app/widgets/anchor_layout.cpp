@@ -12,33 +12,34 @@ std::pair<int, int> Follow(int start, int length, bool near_edge, bool far_edge,
 
 }  // namespace
 
-QRect AnchoredRect(QRect design_rect, int anchors, QSize design_size, QSize parent_size) {
-  const auto [x, width] = Follow(design_rect.x(), design_rect.width(), anchors & kAnchorLeft,
-                                 anchors & kAnchorRight, parent_size.width() - design_size.width());
-  const auto [y, height] =
-      Follow(design_rect.y(), design_rect.height(), anchors & kAnchorTop, anchors & kAnchorBottom,
-             parent_size.height() - design_size.height());
+QRect AnchoredRect(QRect rect, int anchors, QSize old_parent_size, QSize new_parent_size) {
+  const auto [x, width] = Follow(rect.x(), rect.width(), anchors & kAnchorLeft, anchors & kAnchorRight,
+                                 new_parent_size.width() - old_parent_size.width());
+  const auto [y, height] = Follow(rect.y(), rect.height(), anchors & kAnchorTop, anchors & kAnchorBottom,
+                                  new_parent_size.height() - old_parent_size.height());
   return QRect(x, y, width, height);
 }
 
 void AnchorLayout::Place(QWidget* widget, QRect design_rect, int anchors) {
-  entries_.push_back({widget, design_rect, anchors, false});
+  entries_.push_back({widget, anchors, 0});
   widget->setGeometry(design_rect);
 }
 
 void AnchorLayout::AlignBottom(QWidget* widget, int height) {
-  entries_.push_back({widget, QRect(0, 0, 0, height), 0, true});
+  entries_.push_back({widget, 0, height});
+  widget->setGeometry(0, parent_size_.height() - height, parent_size_.width(), height);
 }
 
-void AnchorLayout::Apply(QSize parent_size) const {
+void AnchorLayout::Apply(QSize parent_size) {
   for (const Entry& e : entries_) {
-    if (e.bottom_aligned) {
-      e.widget->setGeometry(0, parent_size.height() - e.rect.height(), parent_size.width(),
-                            e.rect.height());
+    if (e.bottom_height > 0) {
+      e.widget->setGeometry(0, parent_size.height() - e.bottom_height, parent_size.width(),
+                            e.bottom_height);
     } else {
-      e.widget->setGeometry(AnchoredRect(e.rect, e.anchors, design_size_, parent_size));
+      e.widget->setGeometry(AnchoredRect(e.widget->geometry(), e.anchors, parent_size_, parent_size));
     }
   }
+  parent_size_ = parent_size;
 }
 
 }  // namespace velmora

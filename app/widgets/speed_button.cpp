@@ -11,7 +11,11 @@ SpeedButton::SpeedButton(QWidget* parent) : QToolButton(parent) {
 
 void SpeedButton::mousePressEvent(QMouseEvent* event) {
   if (isEnabled() && OnMouseDown) OnMouseDown(event);
-  QToolButton::mousePressEvent(event);
+  if (event->button() == Qt::LeftButton) {
+    QToolButton::mousePressEvent(event);
+  } else {
+    event->accept();  // keep the mouse, so that the release comes back here
+  }
 }
 
 void SpeedButton::mouseReleaseEvent(QMouseEvent* event) {

@@ -15,7 +15,6 @@
 #include <QFrame>
 #include <QLabel>
 #include <QMenu>
-#include <QSpinBox>
 #include <QTest>
 
 #include "app/error_box.h"
@@ -25,6 +24,7 @@
 #include "app/widgets/progress_bar.h"
 #include "app/widgets/shape.h"
 #include "app/widgets/speed_button.h"
+#include "app/widgets/spin_edit.h"
 #include "app/widgets/status_bar.h"
 #include "jpeg_fixtures.h"
 #include "qt_printers.h"

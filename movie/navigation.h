@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+
+#include "movie/movie_state.h"
+
+namespace velmora {
+
+// The movie's half of each navigation command: which window is read, which
+// bytes are handed on as the frame, and where CurrentPos, MovieSize and the
+// stream's own position are left. The window decides the rest (pausing,
+// the progress bar, showing the frame). Each expects an open stream.
+
+// The bytes from CurrentPos to the first end marker; CurrentPos moves past
+// it, or one byte on when there is none. The stream stays past the window.
+FrameStream ForwardStep(MovieState& movie);
+
+// The frame before the one whose start lies last before CurrentPos;
+// CurrentPos ends a few bytes past a start marker, the stream one byte
+// before it.
+FrameStream BackStep(MovieState& movie);
+
+// The first frame, from byte 0 up to the FF of the first end marker (empty
+// when the first window holds none); CurrentPos just past the marker. The
+// open does only this; Home also takes the movie's size again.
+FrameStream TakeFirstFrame(MovieState& movie);
+FrameStream HomeStep(MovieState& movie);
+
+// Everything from the last start marker to the end of the movie;
+// CurrentPos at the end.
+FrameStream EndStep(MovieState& movie);
+
+// From `offset`, moves CurrentPos and the stream just past the next end
+// marker (one byte on when there is none).
+void SkipToFrameBoundary(MovieState& movie, std::int64_t offset);
+
+// The bar position for a press or drag at `x` on a bar `width` wide: the
+// nearest whole percentage, halves to even, held within 0 to 100.
+int BarPositionAt(int x, int width);
+
+// The movie offset a bar position stands for: position / 100 * size,
+// nearest integer, halves to even.
+std::int64_t OffsetAtBarPosition(int position, std::int64_t movie_size);
+
+}  // namespace velmora
