@@ -26,50 +26,21 @@
 #include "app/widgets/speed_button.h"
 #include "app/widgets/spin_edit.h"
 #include "app/widgets/status_bar.h"
-#include "jpeg_fixtures.h"
-#include "qt_printers.h"
-#include "scripted_dialogs.h"
-#include "temp_dir.h"
+#include "form_fixture.h"
 
 namespace velmora {
 namespace {
 
 using testing::ByteVector;
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+using testing::Q;
 
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public testing::FormTest {
  protected:
-  // A movie of `count` small colour frames; returns its path.
-  std::string WriteMovie(const std::string& name, std::vector<ByteVector> frames) {
-    const std::string path = dir_.File(name);
-    testing::WriteFile(path, testing::Join(frames));
-    return path;
-  }
-  std::string WriteColourMovie(const std::string& name, int count = 4) {
-    std::vector<ByteVector> frames;
-    for (int i = 0; i < count; ++i) frames.push_back(testing::ColourFrame(64, 48, i));
-    return WriteMovie(name, frames);
-  }
-
-  std::unique_ptr<TForm1> Start(const QStringList& extra = {}) {
-    return TForm1::Create(QStringList{"velmorascope"} + extra);
-  }
-
-  // Paints the window offscreen, as a person would see it.
-  static QImage Screen(TForm1& form) {
-    form.show();
-    QCoreApplication::processEvents();
-    return form.grab().toImage();
-  }
-
   static QImage PictureArea(TForm1& form) {
     Screen(form);
     return form.Image1->grab().toImage().convertToFormat(QImage::Format_RGB32);
   }
-
-  testing::ScriptedDialogs dialogs_;
-  testing::TempDir dir_;
 };
 
 void ExpectTransportEnabled(TForm1& form, bool enabled) {

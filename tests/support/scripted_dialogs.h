@@ -45,9 +45,11 @@ class ScriptedDialogs final : public Dialogs {
       ADD_FAILURE() << "unexpected " << what << " dialog";
       return std::nullopt;
     }
-    auto answer = answers.front();
+    const bool cancelled = !answers.front().has_value();
+    const QString name = answers.front().value_or(QString());
     answers.pop_front();
-    return answer;
+    if (cancelled) return std::nullopt;
+    return name;
   }
 
   ScopedDialogs scope_;
