@@ -10,14 +10,18 @@ namespace velmora {
 QString TitleFromProgramFile(const QString& path) {
   const QString name = QFileInfo(path).fileName();
   const QString stem = name.left(name.indexOf('.') < 0 ? name.size() : name.indexOf('.'));
-  if (stem.isEmpty()) return stem;
+  if (stem.isEmpty())
+    return stem;
   return stem.left(1).toUpper() + stem.mid(1).toLower();
 }
 
-QString ApplicationTitle() { return TitleFromProgramFile(QCoreApplication::applicationFilePath()); }
+QString ApplicationTitle() {
+  return TitleFromProgramFile(QCoreApplication::applicationFilePath());
+}
 
 QString WithFullStop(const QString& text) {
-  if (!text.isEmpty() && text.back() > QChar('.')) return text + '.';
+  if (!text.isEmpty() && text.back() > QChar('.'))
+    return text + '.';
   return text;
 }
 

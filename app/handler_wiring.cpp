@@ -15,7 +15,8 @@ void TForm1::ConnectHandlers() {
   connect(btnOpen, &QToolButton::clicked, this, [this] { btnOpenClick(); });
   connect(btnJogForward, &QToolButton::clicked, this,
           [this] { LetErrorsGoOn([&] { btnJogForwardClick(); }); });
-  connect(btnJogBack, &QToolButton::clicked, this, [this] { IgnoreErrors([&] { btnJogBackClick(); }); });
+  connect(btnJogBack, &QToolButton::clicked, this,
+          [this] { IgnoreErrors([&] { btnJogBackClick(); }); });
   connect(btnHome, &QToolButton::clicked, this, [this] { LetErrorsGoOn([&] { btnHomeClick(); }); });
   connect(btnEnd, &QToolButton::clicked, this, [this] { btnEndClick(); });
   connect(btnRun, &QToolButton::clicked, this, [this] { btnRunClick(); });
@@ -30,10 +31,18 @@ void TForm1::ConnectHandlers() {
                           qRound(e->position().y()));
   };
 
-  btnJogForward->OnMouseDown = [this](QMouseEvent* e) { btnJogForwardMouseDown(e->button(), e->modifiers()); };
-  btnJogForward->OnMouseUp = [this](QMouseEvent* e) { btnJogForwardMouseUp(e->button(), e->modifiers()); };
-  btnJogBack->OnMouseDown = [this](QMouseEvent* e) { btnJogBackMouseDown(e->button(), e->modifiers()); };
-  btnJogBack->OnMouseUp = [this](QMouseEvent* e) { btnJogBackMouseUp(e->button(), e->modifiers()); };
+  btnJogForward->OnMouseDown = [this](QMouseEvent* e) {
+    btnJogForwardMouseDown(e->button(), e->modifiers());
+  };
+  btnJogForward->OnMouseUp = [this](QMouseEvent* e) {
+    btnJogForwardMouseUp(e->button(), e->modifiers());
+  };
+  btnJogBack->OnMouseDown = [this](QMouseEvent* e) {
+    btnJogBackMouseDown(e->button(), e->modifiers());
+  };
+  btnJogBack->OnMouseUp = [this](QMouseEvent* e) {
+    btnJogBackMouseUp(e->button(), e->modifiers());
+  };
 
   tmrFrames->OnTimer = [this] { tmrFramesTimer(); };
   tmrJogF->OnTimer = [this] { LetErrorsGoOn([&] { tmrJogFTimer(); }); };

@@ -29,7 +29,8 @@ std::unique_ptr<TForm1> TForm1::Create(const QStringList& arguments) {
 }
 
 TForm1::~TForm1() {
-  if (Form1 == this) Form1 = nullptr;
+  if (Form1 == this)
+    Form1 = nullptr;
 }
 
 void TForm1::FormCreate() {
@@ -63,7 +64,9 @@ void TForm1::ApplyHintSwitch() {
   ShowHint(spFrames, show);
 }
 
-void TForm1::Exit1Click() { close(); }
+void TForm1::Exit1Click() {
+  close();
+}
 
 std::vector<QWidget*> TForm1::TransportControls() const {
   return {btnRun, btnStop, btnHome, btnEnd, btnJogBack, btnJogForward, btnSnap, ProgressBar1};
@@ -71,7 +74,8 @@ std::vector<QWidget*> TForm1::TransportControls() const {
 
 void TForm1::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
-  if (centred_) return;
+  if (centred_)
+    return;
   centred_ = true;
   if (const QScreen* screen = this->screen()) {
     QRect frame = frameGeometry();

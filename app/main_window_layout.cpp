@@ -71,7 +71,9 @@ void TextFace(SpeedButton* button, const QString& text, int pixels) {
   button->setFont(PixelFont("Arial", pixels, true));
 }
 
-QAction* Separator(QMenu* menu) { return menu->addSeparator(); }
+QAction* Separator(QMenu* menu) {
+  return menu->addSeparator();
+}
 
 // The program's handlers set check marks themselves; Qt's own toggle on a
 // click is undone first so that each click toggles once.
@@ -205,7 +207,6 @@ void TForm1::BuildButtons() {
   btnSnap = Button(Panel2, 420, "Take a snapshot of a frame");
   btnSnap->setIcon(SnapButtonFace());
   btnSnap->setIconSize(QSize(28, 28));
-
 }
 
 void TForm1::BuildMenus() {

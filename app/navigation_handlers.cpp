@@ -11,11 +11,14 @@
 
 namespace velmora {
 
-bool TForm1::HasMovie() const { return Movie.MovieStream != nullptr; }
+bool TForm1::HasMovie() const {
+  return Movie.MovieStream != nullptr;
+}
 
 void TForm1::PutProgressOnBar() {
   const std::int64_t percent = ProgressPercent(Movie.CurrentPos, Movie.MovieSize);
-  ProgressBar1->setValue(static_cast<int>(std::clamp<std::int64_t>(percent, 0, ProgressBar1->maximum())));
+  ProgressBar1->setValue(
+      static_cast<int>(std::clamp<std::int64_t>(percent, 0, ProgressBar1->maximum())));
 }
 
 void TForm1::Pause() {
@@ -24,21 +27,24 @@ void TForm1::Pause() {
 }
 
 void TForm1::btnJogForwardClick() {
-  if (!HasMovie()) return;
+  if (!HasMovie())
+    return;
   FrameStream frame = ForwardStep(Movie);
   PutProgressOnBar();
   IgnoreErrors([&] { ShowFrame(std::move(frame)); });
 }
 
 void TForm1::btnJogBackClick() {
-  if (!HasMovie()) return;
+  if (!HasMovie())
+    return;
   FrameStream frame = BackStep(Movie);
   PutProgressOnBar();
   IgnoreErrors([&] { ShowFrame(std::move(frame)); });
 }
 
 void TForm1::btnHomeClick() {
-  if (!HasMovie()) return;
+  if (!HasMovie())
+    return;
   FrameStream frame = HomeStep(Movie);
   PutProgressOnBar();
   ShowFrame(std::move(frame));  // a failure leaves playback running
@@ -48,7 +54,8 @@ void TForm1::btnHomeClick() {
 void TForm1::btnEndClick() {
   tmrFrames->SetEnabled(false);
   IgnoreErrors([&] {
-    if (!HasMovie()) return;
+    if (!HasMovie())
+      return;
     FrameStream frame = EndStep(Movie);
     PutProgressOnBar();
     ShowFrame(std::move(frame));
@@ -57,16 +64,19 @@ void TForm1::btnEndClick() {
 }
 
 void TForm1::ProgressBar1MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers keys, int x, int) {
-  if (!FileExists(Movie.MovieFileName) || !HasMovie()) return;
+  if (!FileExists(Movie.MovieFileName) || !HasMovie())
+    return;
   Movie.MovieSize = Movie.MovieStream->Size();
   const bool plain = (button == Qt::LeftButton || button == Qt::MiddleButton) &&
                      !(keys & (Qt::ShiftModifier | Qt::ControlModifier));
-  if (!plain) return;  // the end-marker press of the export range, which does not seek
+  if (!plain)
+    return;  // the end-marker press of the export range, which does not seek
   Seek(x);
 }
 
 void TForm1::ProgressBar1MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers, int x, int) {
-  if (!FileExists(Movie.MovieFileName) || !HasMovie() || !(buttons & Qt::LeftButton)) return;
+  if (!FileExists(Movie.MovieFileName) || !HasMovie() || !(buttons & Qt::LeftButton))
+    return;
   Movie.MovieSize = Movie.MovieStream->Size();
   Seek(x);
 }

@@ -14,7 +14,8 @@ namespace velmora {
 void TForm1::btnOpenClick() {
   LetErrorsGoOn([&] {
     const std::optional<QString> chosen = CurrentDialogs().OpenFileName(this, OpenDialog1);
-    if (chosen) OpenMovie(*chosen);
+    if (chosen)
+      OpenMovie(*chosen);
   });
 }
 
@@ -23,7 +24,8 @@ void TForm1::OpenMovie(const QString& file_name) {
   Movie.MovieFileName = QFile::encodeName(file_name).toStdString();
   StatusBar1->SetPanelText(0, file_name);
   const bool exists = FileExists(Movie.MovieFileName);
-  for (QWidget* control : TransportControls()) control->setEnabled(exists);
+  for (QWidget* control : TransportControls())
+    control->setEnabled(exists);
   OpenMovieStream(Movie, Movie.MovieFileName);
   ProgressBar1->setMaximum(100);
   ProgressBar1->setValue(0);

@@ -16,7 +16,9 @@ namespace {
 constexpr int kJogRepeatMilliseconds = 500;
 constexpr int kFastJogRepeatMilliseconds = 100;
 
-int JogRepeatInterval(bool shift) { return shift ? kFastJogRepeatMilliseconds : kJogRepeatMilliseconds; }
+int JogRepeatInterval(bool shift) {
+  return shift ? kFastJogRepeatMilliseconds : kJogRepeatMilliseconds;
+}
 
 }  // namespace
 
@@ -35,13 +37,16 @@ void TForm1::tmrFramesTimer() {
   IgnoreErrors([&] { btnJogForwardClick(); });
 }
 
-void TForm1::spFramesChange() { SetFrameDelay(spFrames->TypedValue()); }
+void TForm1::spFramesChange() {
+  SetFrameDelay(spFrames->TypedValue());
+}
 
 void TForm1::SetFrameDelay(int milliseconds) {
   tmrFrames->SetInterval(milliseconds);
   // A delay that gives no rate leaves the label as it was.
   const auto text = FrameRateText(milliseconds, QLocale().decimalPoint().toStdString());
-  if (!text) return;
+  if (!text)
+    return;
   Label10->setText(QString::fromStdString(*text));
   Label10->adjustSize();
 }
@@ -62,7 +67,9 @@ void TForm1::btnJogForwardMouseDown(Qt::MouseButton, Qt::KeyboardModifiers keys)
   JogPress(*tmrJogF, keys);
 }
 
-void TForm1::btnJogForwardMouseUp(Qt::MouseButton, Qt::KeyboardModifiers) { JogRelease(*tmrJogF); }
+void TForm1::btnJogForwardMouseUp(Qt::MouseButton, Qt::KeyboardModifiers) {
+  JogRelease(*tmrJogF);
+}
 
 void TForm1::tmrJogFTimer() {
   tmrJogF->SetInterval(JogRepeatInterval(ShiftIsDown()));
@@ -73,7 +80,9 @@ void TForm1::btnJogBackMouseDown(Qt::MouseButton, Qt::KeyboardModifiers keys) {
   JogPress(*tmrJogB, keys);
 }
 
-void TForm1::btnJogBackMouseUp(Qt::MouseButton, Qt::KeyboardModifiers) { JogRelease(*tmrJogB); }
+void TForm1::btnJogBackMouseUp(Qt::MouseButton, Qt::KeyboardModifiers) {
+  JogRelease(*tmrJogB);
+}
 
 void TForm1::tmrJogBTimer() {
   tmrJogB->SetInterval(JogRepeatInterval(ShiftIsDown()));

@@ -2,6 +2,8 @@
 
 namespace velmora {
 
-TForm4::TForm4() { setWindowTitle("AVI frames per second"); }
+TForm4::TForm4() {
+  setWindowTitle("AVI frames per second");
+}
 
 }  // namespace velmora

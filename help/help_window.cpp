@@ -2,6 +2,8 @@
 
 namespace velmora {
 
-TForm2::TForm2() { setWindowTitle("Help"); }
+TForm2::TForm2() {
+  setWindowTitle("Help");
+}
 
 }  // namespace velmora

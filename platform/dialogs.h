@@ -14,7 +14,7 @@ enum class MessageIcon { kNone, kError, kWarning, kQuestion, kInformation };
 struct FileDialogRequest {
   QString filter;
   QString initial_folder;
-  QString default_suffix;       // added to a bare name
+  QString default_suffix;  // added to a bare name
   bool confirm_overwrite = false;
 };
 
@@ -28,8 +28,10 @@ class Dialogs {
   virtual void MessageBox(QWidget* parent, const QString& caption, const QString& text,
                           MessageIcon icon) = 0;
   // The chosen name, or nothing when cancelled.
-  virtual std::optional<QString> OpenFileName(QWidget* parent, const FileDialogRequest& request) = 0;
-  virtual std::optional<QString> SaveFileName(QWidget* parent, const FileDialogRequest& request) = 0;
+  virtual std::optional<QString> OpenFileName(QWidget* parent,
+                                              const FileDialogRequest& request) = 0;
+  virtual std::optional<QString> SaveFileName(QWidget* parent,
+                                              const FileDialogRequest& request) = 0;
 };
 
 // The seam in use: the real dialogs unless a test has put its own in place.

@@ -2,6 +2,8 @@
 
 namespace velmora {
 
-TForm3::TForm3() { setWindowTitle("File Associations"); }
+TForm3::TForm3() {
+  setWindowTitle("File Associations");
+}
 
 }  // namespace velmora

@@ -5,18 +5,22 @@ namespace {
 
 // start, length along one axis for a parent grown by `grow`.
 std::pair<int, int> Follow(int start, int length, bool near_edge, bool far_edge, int grow) {
-  if (near_edge && far_edge) return {start, length + grow};
-  if (far_edge) return {start + grow, length};
+  if (near_edge && far_edge)
+    return {start, length + grow};
+  if (far_edge)
+    return {start + grow, length};
   return {start, length};
 }
 
 }  // namespace
 
 QRect AnchoredRect(QRect rect, int anchors, QSize old_parent_size, QSize new_parent_size) {
-  const auto [x, width] = Follow(rect.x(), rect.width(), anchors & kAnchorLeft, anchors & kAnchorRight,
-                                 new_parent_size.width() - old_parent_size.width());
-  const auto [y, height] = Follow(rect.y(), rect.height(), anchors & kAnchorTop, anchors & kAnchorBottom,
-                                  new_parent_size.height() - old_parent_size.height());
+  const auto [x, width] =
+      Follow(rect.x(), rect.width(), anchors & kAnchorLeft, anchors & kAnchorRight,
+             new_parent_size.width() - old_parent_size.width());
+  const auto [y, height] =
+      Follow(rect.y(), rect.height(), anchors & kAnchorTop, anchors & kAnchorBottom,
+             new_parent_size.height() - old_parent_size.height());
   return QRect(x, y, width, height);
 }
 
@@ -36,7 +40,8 @@ void AnchorLayout::Apply(QSize parent_size) {
       e.widget->setGeometry(0, parent_size.height() - e.bottom_height, parent_size.width(),
                             e.bottom_height);
     } else {
-      e.widget->setGeometry(AnchoredRect(e.widget->geometry(), e.anchors, parent_size_, parent_size));
+      e.widget->setGeometry(
+          AnchoredRect(e.widget->geometry(), e.anchors, parent_size_, parent_size));
     }
   }
   parent_size_ = parent_size;

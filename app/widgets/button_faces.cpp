@@ -60,7 +60,7 @@ QPixmap SnapPicture() {
   p.setPen(QPen(QColor(0, 80, 0), 1));
   p.setBrush(QColor(0, 150, 0));
   p.drawRoundedRect(QRectF(3.5, 9.5, 21, 14), 2, 2);  // body
-  p.drawRect(QRectF(8.5, 6.5, 7, 3));                  // viewfinder hump
+  p.drawRect(QRectF(8.5, 6.5, 7, 3));                 // viewfinder hump
   p.setBrush(QColor(200, 240, 200));
   p.drawEllipse(QPointF(14, 16.5), 4.5, 4.5);  // lens
   p.setPen(Qt::NoPen);
@@ -110,9 +110,13 @@ QIcon OpenButtonFace() {
   return QIcon(pixmap);
 }
 
-QIcon RunButtonFace() { return WithDisabledForm(RunPicture(), true); }
+QIcon RunButtonFace() {
+  return WithDisabledForm(RunPicture(), true);
+}
 
-QIcon SnapButtonFace() { return WithDisabledForm(SnapPicture(), false); }
+QIcon SnapButtonFace() {
+  return WithDisabledForm(SnapPicture(), false);
+}
 
 QIcon ProgramIcon() {
   QPixmap pixmap = Canvas(48, 48);

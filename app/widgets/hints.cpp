@@ -18,7 +18,9 @@ void SetHint(QWidget* widget, const QString& hint) {
   widget->setToolTip(!show.isValid() || show.toBool() ? hint : QString());
 }
 
-QString Hint(const QWidget* widget) { return widget->property(kHintProperty).toString(); }
+QString Hint(const QWidget* widget) {
+  return widget->property(kHintProperty).toString();
+}
 
 void ShowHint(QWidget* widget, bool show) {
   widget->setProperty(kShowProperty, show);

@@ -10,7 +10,8 @@ SpeedButton::SpeedButton(QWidget* parent) : QToolButton(parent) {
 }
 
 void SpeedButton::mousePressEvent(QMouseEvent* event) {
-  if (isEnabled() && OnMouseDown) OnMouseDown(event);
+  if (isEnabled() && OnMouseDown)
+    OnMouseDown(event);
   if (event->button() == Qt::LeftButton) {
     QToolButton::mousePressEvent(event);
   } else {
@@ -19,7 +20,8 @@ void SpeedButton::mousePressEvent(QMouseEvent* event) {
 }
 
 void SpeedButton::mouseReleaseEvent(QMouseEvent* event) {
-  if (isEnabled() && OnMouseUp) OnMouseUp(event);
+  if (isEnabled() && OnMouseUp)
+    OnMouseUp(event);
   QToolButton::mouseReleaseEvent(event);
 }
 

@@ -19,6 +19,14 @@ class SpinEdit : public QSpinBox {
 
  protected:
   QValidator::State validate(QString& input, int& pos) const override;
+
+ private:
+  // Qt rewrites the text quietly when a value is set or brought into range;
+  // every path that may have changed it comes here, and OnChange runs once
+  // per change.
+  void NotifyIfTextChanged();
+
+  QString last_text_;
 };
 
 }  // namespace velmora

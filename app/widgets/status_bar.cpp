@@ -19,6 +19,8 @@ void StatusBar::SetPanelText(int index, const QString& text) {
   panels_[static_cast<std::size_t>(index)]->setText(text);
 }
 
-QString StatusBar::PanelText(int index) const { return panels_[static_cast<std::size_t>(index)]->text(); }
+QString StatusBar::PanelText(int index) const {
+  return panels_[static_cast<std::size_t>(index)]->text();
+}
 
 }  // namespace velmora

@@ -29,10 +29,13 @@ std::optional<QString> RunFileDialog(QWidget* parent, const FileDialogRequest& r
   dialog.setAcceptMode(mode);
   dialog.setFileMode(QFileDialog::AnyFile);  // a typed name need not exist
   dialog.setNameFilter(QtNameFilters(request.filter));
-  if (!request.initial_folder.isEmpty()) dialog.setDirectory(request.initial_folder);
-  if (!request.default_suffix.isEmpty()) dialog.setDefaultSuffix(request.default_suffix);
+  if (!request.initial_folder.isEmpty())
+    dialog.setDirectory(request.initial_folder);
+  if (!request.default_suffix.isEmpty())
+    dialog.setDefaultSuffix(request.default_suffix);
   dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirm_overwrite);
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    return std::nullopt;
   return dialog.selectedFiles().front();
 }
 
@@ -60,17 +63,24 @@ Dialogs* g_current = nullptr;
 
 }  // namespace
 
-Dialogs& CurrentDialogs() { return g_current != nullptr ? *g_current : RealDialogs(); }
+Dialogs& CurrentDialogs() {
+  return g_current != nullptr ? *g_current : RealDialogs();
+}
 
-ScopedDialogs::ScopedDialogs(Dialogs& dialogs) : previous_(g_current) { g_current = &dialogs; }
-ScopedDialogs::~ScopedDialogs() { g_current = previous_; }
+ScopedDialogs::ScopedDialogs(Dialogs& dialogs) : previous_(g_current) {
+  g_current = &dialogs;
+}
+ScopedDialogs::~ScopedDialogs() {
+  g_current = previous_;
+}
 
 QString QtNameFilters(const QString& filter) {
   const QStringList parts = filter.split('|');
   QStringList filters;
   for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
     QStringList patterns = parts[i + 1].split(';', Qt::SkipEmptyParts);
-    for (QString& p : patterns) p = p.trimmed();
+    for (QString& p : patterns)
+      p = p.trimmed();
     filters << parts[i] + " (" + patterns.join(' ') + ")";
   }
   return filters.join(";;");

@@ -6,8 +6,10 @@
 namespace velmora {
 
 void RegisterFontTwins() {
-  if (QFontInfo(QFont("Tahoma")).family() == "Tahoma") return;
-  for (const char* file : {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf"}) {
+  if (QFontInfo(QFont("Tahoma")).family() == "Tahoma")
+    return;
+  for (const char* file :
+       {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf"}) {
     QFontDatabase::addApplicationFont(file);
   }
 }

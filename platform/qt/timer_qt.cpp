@@ -10,19 +10,22 @@ class QtTimer final : public Timer {
   QtTimer() {
     timer_.setTimerType(Qt::PreciseTimer);
     QObject::connect(&timer_, &QTimer::timeout, [this] {
-      if (OnTimer) OnTimer();
+      if (OnTimer)
+        OnTimer();
     });
   }
 
   void SetInterval(int milliseconds) override {
-    if (milliseconds == interval_) return;
+    if (milliseconds == interval_)
+      return;
     interval_ = milliseconds;
     Rearm();
   }
   int Interval() const override { return interval_; }
 
   void SetEnabled(bool enabled) override {
-    if (enabled == enabled_) return;
+    if (enabled == enabled_)
+      return;
     enabled_ = enabled;
     Rearm();
   }
@@ -59,6 +62,8 @@ TimerFactory& CurrentTimerFactory() {
 ScopedTimerFactory::ScopedTimerFactory(TimerFactory& factory) : previous_(g_current) {
   g_current = &factory;
 }
-ScopedTimerFactory::~ScopedTimerFactory() { g_current = previous_; }
+ScopedTimerFactory::~ScopedTimerFactory() {
+  g_current = previous_;
+}
 
 }  // namespace velmora

@@ -14,7 +14,9 @@
 
 namespace velmora::testing {
 
-inline QString Q(const std::string& s) { return QString::fromStdString(s); }
+inline QString Q(const std::string& s) {
+  return QString::fromStdString(s);
+}
 
 // Drives a real main window offscreen, with dialogs answered by script and
 // time moved by hand.
@@ -27,7 +29,8 @@ class FormTest : public ::testing::Test {
   }
   std::string WriteColourMovie(const std::string& name, int count = 4) {
     std::vector<ByteVector> frames;
-    for (int i = 0; i < count; ++i) frames.push_back(ColourFrame(64, 48, i));
+    for (int i = 0; i < count; ++i)
+      frames.push_back(ColourFrame(64, 48, i));
     return WriteMovie(name, frames);
   }
 

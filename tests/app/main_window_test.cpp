@@ -45,7 +45,8 @@ class MainWindowTest : public testing::FormTest {
 
 void ExpectTransportEnabled(TForm1& form, bool enabled) {
   for (QWidget* control : form.TransportControls()) {
-    if (control == form.ProgressBar1) continue;
+    if (control == form.ProgressBar1)
+      continue;
     EXPECT_EQ(control->isEnabled(), enabled) << control->toolTip().toStdString();
   }
 }
@@ -75,8 +76,8 @@ TEST_F(MainWindowTest, StartsWithoutAMovie) {
 
 TEST_F(MainWindowTest, StartsWithTheMovieOnTheCommandLine) {
   const ByteVector first = testing::ColourFrame(64, 48, 0);
-  const std::string path =
-      WriteMovie("cam.mjpg", {first, testing::ColourFrame(64, 48, 1), testing::ColourFrame(64, 48, 2)});
+  const std::string path = WriteMovie(
+      "cam.mjpg", {first, testing::ColourFrame(64, 48, 1), testing::ColourFrame(64, 48, 2)});
   auto form = Start({Q(path)});
 
   ASSERT_NE(form->Image1->Picture(), nullptr);
@@ -164,9 +165,9 @@ TEST_F(MainWindowTest, FilesThatCannotBeOpenedReportTheFullPathAndTheReason) {
   dialogs_.open_answers.push_back("no-such-movie.mjpg");
   form->btnOpenClick();
   ASSERT_EQ(dialogs_.messages.size(), 1u);
-  EXPECT_EQ(dialogs_.messages[0].text,
-            "Cannot open file \"" + QDir::current().absoluteFilePath("no-such-movie.mjpg") +
-                "\". No such file or directory.");
+  EXPECT_EQ(dialogs_.messages[0].text, "Cannot open file \"" +
+                                           QDir::current().absoluteFilePath("no-such-movie.mjpg") +
+                                           "\". No such file or directory.");
   EXPECT_EQ(dialogs_.messages[0].caption, ApplicationTitle());
   EXPECT_EQ(dialogs_.messages[0].icon, MessageIcon::kError);
   ExpectTransportEnabled(*form, false);
@@ -197,8 +198,10 @@ TEST_F(MainWindowTest, FirstFramesThatCannotBeShownKeepTheMovieOpen) {
       {"exactly 150000 bytes", [&] { return testing::PaddedToSize(small, 150000); }, 0, 150000},
       {"150001 bytes", [&] { return testing::PaddedToSize(small, 150001); }, JERR_INPUT_EMPTY, 1},
       {"not starting with FF D8",
-       [&] { return testing::Join({ByteVector{'h', 'd', 'r', '\n'}, small}); }, JERR_NO_SOI,
-       static_cast<std::int64_t>(small.size() + 4)},
+       [&] {
+         return testing::Join({ByteVector{'h', 'd', 'r', '\n'}, small});
+       },
+       JERR_NO_SOI, static_cast<std::int64_t>(small.size() + 4)},
   };
   const std::string previous = WriteColourMovie("previous.mjpg");
   for (const auto& c : cases) {
@@ -247,7 +250,8 @@ TEST_F(MainWindowTest, ADecodeErrorAtFirstPaintIsShownOnce) {
   ByteVector frame = testing::ColourFrame(64, 48, 0, {.progressive = true});
   std::size_t last_sos = 0;
   for (std::size_t i = 0; i + 1 < frame.size(); ++i) {
-    if (frame[i] == 0xFF && frame[i + 1] == 0xDA) last_sos = i;
+    if (frame[i] == 0xFF && frame[i + 1] == 0xDA)
+      last_sos = i;
   }
   frame[last_sos + 5 + 2 * frame[last_sos + 4] + 1] = 0x7F;
   const std::string path = WriteMovie("broken.mjpg", {frame});
@@ -327,24 +331,29 @@ TEST_F(MainWindowTest, TheHintSwitchSilencesAndRestoresEveryHint) {
        "Left-click and drag to move slider.\n\rRight-click to set 'avi export' end-marker."},
       {form->spFrames, "Set delay between showing each frame"},
   };
-  for (const auto& [widget, hint] : hinted) EXPECT_EQ(widget->toolTip(), hint);
+  for (const auto& [widget, hint] : hinted)
+    EXPECT_EQ(widget->toolTip(), hint);
 
   form->mnuShowHint->trigger();
   EXPECT_FALSE(form->mnuShowHint->isChecked());
-  for (const auto& [widget, hint] : hinted) EXPECT_TRUE(widget->toolTip().isEmpty());
+  for (const auto& [widget, hint] : hinted)
+    EXPECT_TRUE(widget->toolTip().isEmpty());
 
   form->mnuShowHint->trigger();
   EXPECT_TRUE(form->mnuShowHint->isChecked());
-  for (const auto& [widget, hint] : hinted) EXPECT_EQ(widget->toolTip(), hint);
+  for (const auto& [widget, hint] : hinted)
+    EXPECT_EQ(widget->toolTip(), hint);
 
   int hinted_widgets = 0;
-  for (QWidget* w : form->findChildren<QWidget*>()) hinted_widgets += !w->toolTip().isEmpty();
+  for (QWidget* w : form->findChildren<QWidget*>())
+    hinted_widgets += !w->toolTip().isEmpty();
   EXPECT_EQ(hinted_widgets, 10) << "other controls have no hints";
 }
 
 QStringList Captions(const QMenu* menu) {
   QStringList captions;
-  for (const QAction* action : menu->actions()) captions << (action->isSeparator() ? "-" : action->text());
+  for (const QAction* action : menu->actions())
+    captions << (action->isSeparator() ? "-" : action->text());
   return captions;
 }
 
@@ -371,11 +380,12 @@ TEST_F(MainWindowTest, MenusInOrder) {
 TEST_F(MainWindowTest, OnlyTheDelayBoxTakesTheFocus) {
   auto form = Start();
   for (QWidget* w : form->findChildren<QWidget*>()) {
-    if (w == form->spFrames || form->spFrames->isAncestorOf(w) || !w->isVisibleTo(form.get())) continue;
+    if (w == form->spFrames || form->spFrames->isAncestorOf(w) || !w->isVisibleTo(form.get()))
+      continue;
     EXPECT_EQ(w->focusPolicy(), Qt::NoFocus) << w->metaObject()->className();
   }
-  for (SpeedButton* b : {form->btnOpen, form->btnHome, form->btnJogBack, form->btnRun, form->btnStop,
-                         form->btnJogForward, form->btnEnd, form->btnSnap}) {
+  for (SpeedButton* b : {form->btnOpen, form->btnHome, form->btnJogBack, form->btnRun,
+                         form->btnStop, form->btnJogForward, form->btnEnd, form->btnSnap}) {
     EXPECT_EQ(b->size(), QSize(33, 33));
   }
 }

@@ -24,24 +24,28 @@ class NavigationWindowTest : public testing::FormTest {
   }
   std::vector<ByteVector> SmallFrames(int count) {
     std::vector<ByteVector> frames;
-    for (int i = 0; i < count; ++i) frames.push_back(testing::ColourFrame(32, 24, i));
+    for (int i = 0; i < count; ++i)
+      frames.push_back(testing::ColourFrame(32, 24, i));
     return frames;
   }
 
   // Which frame is on screen, by its bytes; -1 for none of them.
   int Shown(TForm1& form) const {
     const JpegPicture* picture = form.Image1->Picture();
-    if (picture == nullptr) return -1;
+    if (picture == nullptr)
+      return -1;
     const ByteVector bytes(picture->bytes().begin(), picture->bytes().end());
     for (std::size_t k = 0; k < frames_.size(); ++k) {
       const ByteVector& f = frames_[k];
-      if (bytes == ByteVector(f.begin(), f.end() - 1) || bytes == f) return static_cast<int>(k);
+      if (bytes == ByteVector(f.begin(), f.end() - 1) || bytes == f)
+        return static_cast<int>(k);
     }
     return -1;
   }
 
-  static void Send(QWidget* widget, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons,
-                   QPoint at, Qt::KeyboardModifiers keys = Qt::NoModifier) {
+  static void Send(QWidget* widget, QEvent::Type type, Qt::MouseButton button,
+                   Qt::MouseButtons buttons, QPoint at,
+                   Qt::KeyboardModifiers keys = Qt::NoModifier) {
     QMouseEvent event(type, QPointF(at), widget->mapToGlobal(QPointF(at)), button, buttons, keys);
     QCoreApplication::sendEvent(widget, &event);
   }
@@ -83,9 +87,11 @@ TEST_F(NavigationWindowTest, AFrameLongerThanTheWindowIsNeverShown) {
 
 TEST_F(NavigationWindowTest, BackStepsShowThePreviousFrame) {
   std::vector<ByteVector> frames = SmallFrames(6);
-  for (auto& f : frames) f = testing::PaddedToSize(f, 2000);  // equal lengths, as the rule assumes
+  for (auto& f : frames)
+    f = testing::PaddedToSize(f, 2000);  // equal lengths, as the rule assumes
   auto form = Open(frames);
-  for (int i = 0; i < 4; ++i) form->btnJogForwardClick();
+  for (int i = 0; i < 4; ++i)
+    form->btnJogForwardClick();
   ASSERT_EQ(Shown(*form), 4);
   QTest::mouseClick(form->btnJogBack, Qt::LeftButton);
   EXPECT_EQ(Shown(*form), 3);
@@ -126,8 +132,9 @@ TEST_F(NavigationWindowTest, EndShowsTheTailAndAlwaysPauses) {
   auto form = Open({frames[0], frames[1], cut});
   form->btnRunClick();
   QTest::mouseClick(form->btnEnd, Qt::LeftButton);
-  EXPECT_EQ(ByteVector(form->Image1->Picture()->bytes().begin(), form->Image1->Picture()->bytes().end()),
-            cut);
+  EXPECT_EQ(
+      ByteVector(form->Image1->Picture()->bytes().begin(), form->Image1->Picture()->bytes().end()),
+      cut);
   EXPECT_EQ(form->Movie.CurrentPos, form->Movie.MovieSize);
   EXPECT_EQ(form->ProgressBar1->value(), 100);
   EXPECT_FALSE(form->tmrFrames->Enabled());
@@ -143,7 +150,8 @@ TEST_F(NavigationWindowTest, PressingTheBarSeeksAndPauses) {
 
   Send(bar, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, QPoint(0, 7));
   EXPECT_EQ(Shown(*form), 1) << "offset 0 skips the first frame";
-  EXPECT_EQ(form->Movie.CurrentPos, static_cast<std::int64_t>(frames_[0].size() + frames_[1].size()));
+  EXPECT_EQ(form->Movie.CurrentPos,
+            static_cast<std::int64_t>(frames_[0].size() + frames_[1].size()));
   EXPECT_EQ(bar->value(), ProgressPercent(form->Movie.CurrentPos, form->Movie.MovieSize));
   EXPECT_EQ(form->ShapeStart->x(), 3);
   EXPECT_FALSE(form->tmrFrames->Enabled());
@@ -159,8 +167,10 @@ TEST_F(NavigationWindowTest, PressingTheBarSeeksAndPauses) {
   // Shift, Ctrl or the right button set the end marker and do not seek.
   form->btnHomeClick();
   const std::int64_t home = form->Movie.CurrentPos;
-  Send(bar, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, QPoint(200, 7), Qt::ShiftModifier);
-  Send(bar, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, QPoint(200, 7), Qt::ControlModifier);
+  Send(bar, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, QPoint(200, 7),
+       Qt::ShiftModifier);
+  Send(bar, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, QPoint(200, 7),
+       Qt::ControlModifier);
   Send(bar, QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton, QPoint(200, 7));
   EXPECT_EQ(form->Movie.CurrentPos, home);
   EXPECT_EQ(Shown(*form), 0);
@@ -186,7 +196,8 @@ TEST_F(NavigationWindowTest, DraggingBeyondTheBarSeeksToItsEnds) {
 TEST_F(NavigationWindowTest, WithoutAMovieTheBarAndStepsDoNothing) {
   auto form = Start();
   form->show();
-  Send(form->ProgressBar1, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, QPoint(100, 7));
+  Send(form->ProgressBar1, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton,
+       QPoint(100, 7));
   form->btnJogForwardClick();
   form->btnJogBackClick();
   form->btnEndClick();

@@ -36,7 +36,8 @@ TEST_F(NavigationTest, ForwardStepsShowEachFrameAndEndJustPastItsMarker) {
   for (int k = 0; k < 3; ++k) {
     EXPECT_EQ(ForwardStep(movie_), Shown(k));
     EXPECT_EQ(movie_.CurrentPos, StartOf(k + 1));
-    EXPECT_EQ(movie_.MovieStream->Position(), std::min(StartOf(k) + ScanWindowSize, movie_.MovieSize));
+    EXPECT_EQ(movie_.MovieStream->Position(),
+              std::min(StartOf(k) + ScanWindowSize, movie_.MovieSize));
   }
 }
 
@@ -119,9 +120,9 @@ TEST(Navigation, EndTakesAnIncompleteLastFrameOrTrailingBytesAsTheyAre) {
   const ByteVector b = testing::ColourFrame(16, 16, 2);
   const ByteVector cut_b(b.begin(), b.begin() + 100);
   const ByteVector trailing = {'-', '-', 'e', 'n', 'd'};
-  for (const auto& [movie_bytes, expected] :
-       std::vector<std::pair<ByteVector, ByteVector>>{{testing::Join({a, cut_b}), cut_b},
-                                                      {testing::Join({a, b, trailing}), testing::Join({b, trailing})}}) {
+  for (const auto& [movie_bytes, expected] : std::vector<std::pair<ByteVector, ByteVector>>{
+           {testing::Join({a, cut_b}), cut_b},
+           {testing::Join({a, b, trailing}), testing::Join({b, trailing})}}) {
     MovieState movie;
     movie.MovieStream = std::make_unique<testing::MemoryStream>(movie_bytes);
     EXPECT_EQ(EndStep(movie), expected);
@@ -144,8 +145,8 @@ TEST(Navigation, BarPositionsAndOffsets) {
   EXPECT_EQ(BarPositionAt(465, 465), 100);
   EXPECT_EQ(BarPositionAt(-40, 465), 0);
   EXPECT_EQ(BarPositionAt(900, 465), 100);
-  EXPECT_EQ(BarPositionAt(1, 8), 12);  // 12.5 to even
-  EXPECT_EQ(BarPositionAt(3, 8), 38);  // 37.5 to even
+  EXPECT_EQ(BarPositionAt(1, 8), 12);             // 12.5 to even
+  EXPECT_EQ(BarPositionAt(3, 8), 38);             // 37.5 to even
   EXPECT_EQ(OffsetAtBarPosition(50, 1001), 500);  // 500.5 to even
   EXPECT_EQ(OffsetAtBarPosition(100, std::int64_t{6} << 30), std::int64_t{6} << 30);
 }

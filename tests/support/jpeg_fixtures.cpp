@@ -77,11 +77,13 @@ ByteVector WithThumbnail(const ByteVector& frame, const ByteVector& inner) {
 
 ByteVector PaddedToSize(const ByteVector& frame, std::size_t total) {
   std::size_t extra = total - frame.size();
-  if (total < frame.size() || (extra > 0 && extra < 4)) throw std::runtime_error("cannot pad to that size");
+  if (total < frame.size() || (extra > 0 && extra < 4))
+    throw std::runtime_error("cannot pad to that size");
   ByteVector out(frame.begin(), frame.begin() + 2);
   while (extra > 0) {
     std::size_t segment = std::min<std::size_t>(extra, 65535 + 2);
-    if (extra - segment > 0 && extra - segment < 4) segment -= 4;
+    if (extra - segment > 0 && extra - segment < 4)
+      segment -= 4;
     const std::size_t length = segment - 2;
     out.insert(out.end(), {0xFF, 0xFE, static_cast<std::uint8_t>(length >> 8),
                            static_cast<std::uint8_t>(length)});

@@ -21,7 +21,8 @@ class ScriptedDialogs final : public Dialogs {
  public:
   ScriptedDialogs() : scope_(*this) {}
 
-  void MessageBox(QWidget*, const QString& caption, const QString& text, MessageIcon icon) override {
+  void MessageBox(QWidget*, const QString& caption, const QString& text,
+                  MessageIcon icon) override {
     messages.push_back({caption, text, icon});
   }
   std::optional<QString> OpenFileName(QWidget*, const FileDialogRequest& request) override {
@@ -40,7 +41,8 @@ class ScriptedDialogs final : public Dialogs {
   std::deque<std::optional<QString>> save_answers;
 
  private:
-  static std::optional<QString> Next(std::deque<std::optional<QString>>& answers, const char* what) {
+  static std::optional<QString> Next(std::deque<std::optional<QString>>& answers,
+                                     const char* what) {
     if (answers.empty()) {
       ADD_FAILURE() << "unexpected " << what << " dialog";
       return std::nullopt;
@@ -48,7 +50,8 @@ class ScriptedDialogs final : public Dialogs {
     const bool cancelled = !answers.front().has_value();
     const QString name = answers.front().value_or(QString());
     answers.pop_front();
-    if (cancelled) return std::nullopt;
+    if (cancelled)
+      return std::nullopt;
     return name;
   }
 
