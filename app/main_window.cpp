@@ -34,6 +34,7 @@ TForm1::~TForm1() {
 }
 
 void TForm1::FormCreate() {
+  LoadSettings();
   SetFrameDelay(spFrames->value());
   SetHint(btnJogForward, "Jog forward one frame.\n\rHold down to fast-forward.");
   SetHint(btnJogBack, "Jog back one frame.\n\rHold down to fast-reverse.");

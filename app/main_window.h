@@ -35,6 +35,9 @@ class TForm1 : public QMainWindow {
   // Handlers.
   void FormCreate();
   void FormResize();
+  void FormCloseQuery(bool& CanClose);
+  void LoadSettings();
+  void SaveSettings();
   void mnuShowHintClick();
   void Exit1Click();
   void btnOpenClick();
@@ -122,6 +125,18 @@ class TForm1 : public QMainWindow {
   QAction* mnuAbout = nullptr;
 
   MovieState Movie;
+
+  // Settings, loaded at start and saved by a close that goes ahead.
+  QString SettingsRoot;
+  QString SettingsFile;
+  QString TutorialUrl;
+  std::int32_t AviFps = 1;
+
+  // The AVI export's state, read by the close request.
+  bool Exporting = false;
+  bool ExportActive = false;
+  bool StopRequested = false;
+  bool ExportCancelled = false;
   bool WasRunning = false;  // whether playback ran when a jog button went down
 
   // The controls a movie enables, in the order the open sets them.
@@ -129,6 +144,7 @@ class TForm1 : public QMainWindow {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   explicit TForm1(QStringList arguments);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPoint>
 #include <QString>
 #include <optional>
 
@@ -27,6 +28,10 @@ class Dialogs {
   // One OK button.
   virtual void MessageBox(QWidget* parent, const QString& caption, const QString& text,
                           MessageIcon icon) = 0;
+  // A confirmation box: "Confirm" as its title, a question icon, Yes (the
+  // default) and Cancel (also Escape), its top-left corner at `top_left`
+  // on the screen. True for Yes.
+  virtual bool Confirm(QWidget* parent, const QString& text, QPoint top_left) = 0;
   // The chosen name, or nothing when cancelled.
   virtual std::optional<QString> OpenFileName(QWidget* parent,
                                               const FileDialogRequest& request) = 0;

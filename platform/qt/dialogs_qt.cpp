@@ -46,6 +46,14 @@ class QtDialogs final : public Dialogs {
     QMessageBox box(ToQt(icon), caption, text, QMessageBox::Ok, parent);
     box.exec();
   }
+  bool Confirm(QWidget* parent, const QString& text, QPoint top_left) override {
+    QMessageBox box(QMessageBox::Question, "Confirm", text, QMessageBox::Yes | QMessageBox::Cancel,
+                    parent);
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::Cancel);
+    box.move(top_left);
+    return box.exec() == QMessageBox::Yes;
+  }
   std::optional<QString> OpenFileName(QWidget* parent, const FileDialogRequest& request) override {
     return RunFileDialog(parent, request, QFileDialog::AcceptOpen);
   }

@@ -22,6 +22,15 @@ inline QString Q(const std::string& s) {
 // time moved by hand.
 class FormTest : public ::testing::Test {
  protected:
+  // Each test has a home of its own, so settings never leak between tests.
+  FormTest() {
+    std::filesystem::create_directories(dir_.path() / "home");
+    qputenv("HOME", dir_.File("home").c_str());
+    qputenv("XDG_CONFIG_HOME", dir_.File("home/.config").c_str());
+    qputenv("XDG_DATA_HOME", dir_.File("home/.local/share").c_str());
+  }
+  std::string SettingsFilePath() const { return dir_.File("home/.config/Ostrevane/Settings/Velmorascope.ini"); }
+
   std::string WriteMovie(const std::string& name, const std::vector<ByteVector>& frames) {
     const std::string path = dir_.File(name);
     WriteFile(path, Join(frames));
@@ -45,9 +54,9 @@ class FormTest : public ::testing::Test {
     return form.grab().toImage();
   }
 
+  TempDir dir_;
   FakeClock clock_;
   ScriptedDialogs dialogs_;
-  TempDir dir_;
 };
 
 }  // namespace velmora::testing

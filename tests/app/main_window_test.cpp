@@ -70,8 +70,8 @@ TEST_F(MainWindowTest, StartsWithoutAMovie) {
   EXPECT_EQ(QColor(screen.pixel(centre)), QColor(Qt::black));
   EXPECT_TRUE(dialogs_.messages.empty());
 
-  std::filesystem::create_directories("screenshots");
-  form->grab().save("screenshots/main_window_empty.png");
+  std::filesystem::create_directories(VELMORA_TEST_OUTPUT_DIR "/screenshots");
+  form->grab().save(VELMORA_TEST_OUTPUT_DIR "/screenshots/main_window_empty.png");
 }
 
 TEST_F(MainWindowTest, StartsWithTheMovieOnTheCommandLine) {
@@ -108,8 +108,8 @@ TEST_F(MainWindowTest, StartsWithTheMovieOnTheCommandLine) {
   EXPECT_EQ(QColor(shown.pixel(0, 0)), QColor(top_left[0], top_left[1], top_left[2]));
   EXPECT_NE(QColor(shown.pixel(shown.width() - 1, shown.height() - 1)), QColor(Qt::black));
 
-  std::filesystem::create_directories("screenshots");
-  form->grab().save("screenshots/main_window_movie.png");
+  std::filesystem::create_directories(VELMORA_TEST_OUTPUT_DIR "/screenshots");
+  form->grab().save(VELMORA_TEST_OUTPUT_DIR "/screenshots/main_window_movie.png");
 }
 
 TEST_F(MainWindowTest, OpensThroughTheButtonAndCtrlOOnce) {
@@ -374,7 +374,7 @@ TEST_F(MainWindowTest, MenusInOrder) {
   EXPECT_EQ(form->Open1->shortcut(), QKeySequence("Ctrl+O"));
   EXPECT_TRUE(form->mnuShowHint->isChecked());
   EXPECT_FALSE(form->mnuBeep->isChecked());
-  EXPECT_FALSE(form->mnuVidOpts->isChecked());
+  EXPECT_TRUE(form->mnuVidOpts->isChecked()) << "the settings' default";
 }
 
 TEST_F(MainWindowTest, OnlyTheDelayBoxTakesTheFocus) {

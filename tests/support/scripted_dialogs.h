@@ -25,6 +25,16 @@ class ScriptedDialogs final : public Dialogs {
                   MessageIcon icon) override {
     messages.push_back({caption, text, icon});
   }
+  bool Confirm(QWidget*, const QString& text, QPoint top_left) override {
+    confirmations.push_back({text, top_left});
+    if (confirm_answers.empty()) {
+      ADD_FAILURE() << "unexpected confirmation";
+      return false;
+    }
+    const bool yes = confirm_answers.front();
+    confirm_answers.pop_front();
+    return yes;
+  }
   std::optional<QString> OpenFileName(QWidget*, const FileDialogRequest& request) override {
     open_requests.push_back(request);
     return Next(open_answers, "open");
@@ -35,6 +45,8 @@ class ScriptedDialogs final : public Dialogs {
   }
 
   std::vector<ShownMessage> messages;
+  std::vector<std::pair<QString, QPoint>> confirmations;
+  std::deque<bool> confirm_answers;
   std::vector<FileDialogRequest> open_requests;
   std::vector<FileDialogRequest> save_requests;
   std::deque<std::optional<QString>> open_answers;  // nullopt: Cancel

@@ -1,0 +1,159 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "platform/profile_file.h"
+
+namespace velmora {
+namespace {
+
+struct Line {
+  std::string text;    // without its line ending
+  std::string ending;  // "\n", "\r\n" or "" for a last line without one
+};
+
+std::vector<Line> SplitLines(const std::string& content) {
+  std::vector<Line> lines;
+  std::size_t start = 0;
+  while (start < content.size()) {
+    const std::size_t lf = content.find('\n', start);
+    if (lf == std::string::npos) {
+      lines.push_back({content.substr(start), ""});
+      break;
+    }
+    const bool crlf = lf > start && content[lf - 1] == '\r';
+    lines.push_back({content.substr(start, lf - start - (crlf ? 1 : 0)), crlf ? "\r\n" : "\n"});
+    start = lf + 1;
+  }
+  return lines;
+}
+
+std::string_view Trim(std::string_view s) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+std::optional<std::string_view> SectionName(std::string_view line) {
+  const std::string_view t = Trim(line);
+  if (t.empty() || t.front() != '[') return std::nullopt;
+  const std::size_t close = t.find(']');
+  if (close == std::string_view::npos) return std::nullopt;
+  return Trim(t.substr(1, close - 1));
+}
+
+bool IsKey(std::string_view line, std::string_view key) {
+  const std::size_t eq = line.find('=');
+  return eq != std::string_view::npos && SameName(Trim(line.substr(0, eq)), key);
+}
+
+// The lines [first, end) of the first section of that name; nothing when absent.
+std::optional<std::pair<std::size_t, std::size_t>> FindSection(const std::vector<Line>& lines,
+                                                                std::string_view section) {
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const auto name = SectionName(lines[i].text);
+    if (!name || !SameName(*name, section)) continue;
+    std::size_t end = i + 1;
+    while (end < lines.size() && !SectionName(lines[end].text)) ++end;
+    return std::make_pair(i + 1, end);
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Writes a sibling file and renames it over the original, so that readers
+// see the old file or the new one, never a part of either.
+bool ReplaceWhole(const std::string& path, const std::string& content) {
+  std::string temp = path + ".XXXXXX";
+  const int fd = ::mkstemp(temp.data());
+  if (fd < 0) return false;
+  struct stat original {};
+  if (::stat(path.c_str(), &original) == 0) ::fchmod(fd, original.st_mode & 07777);
+  std::size_t done = 0;
+  bool ok = true;
+  while (ok && done < content.size()) {
+    const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) done += static_cast<std::size_t>(n);
+  }
+  ok = ok && ::fsync(fd) == 0;
+  ok = ::close(fd) == 0 && ok;
+  ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
+  if (!ok) ::unlink(temp.c_str());
+  return ok;
+}
+
+}  // namespace
+
+std::optional<std::string> ReadProfileString(const std::string& path, std::string_view section,
+                                             std::string_view key) {
+  const auto content = ReadWhole(path);
+  if (!content) return std::nullopt;
+  const std::vector<Line> lines = SplitLines(*content);
+  const auto range = FindSection(lines, section);
+  if (!range) return std::nullopt;
+  for (std::size_t i = range->first; i < range->second; ++i) {
+    const std::string_view line = lines[i].text;
+    if (!IsKey(line, key)) continue;
+    std::string_view value = Trim(line.substr(line.find('=') + 1));
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+        value.back() == value.front()) {
+      value = value.substr(1, value.size() - 2);
+    }
+    return std::string(value);
+  }
+  return std::nullopt;
+}
+
+bool WriteProfileString(const std::string& path, std::string_view section, std::string_view key,
+                        std::string_view value) {
+  std::vector<Line> lines = SplitLines(ReadWhole(path).value_or(""));
+  const std::string ending = !lines.empty() && lines.front().ending == "\r\n" ? "\r\n" : "\n";
+  const Line entry{std::string(key) + "=" + std::string(value), ending};
+
+  if (const auto range = FindSection(lines, section)) {
+    std::size_t insert_at = range->first;
+    bool replaced = false;
+    for (std::size_t i = range->first; i < range->second && !replaced; ++i) {
+      if (IsKey(lines[i].text, key)) {
+        lines[i].text = entry.text;
+        replaced = true;
+      } else if (!Trim(lines[i].text).empty()) {
+        insert_at = i + 1;
+      }
+    }
+    if (!replaced) {
+      if (lines[insert_at - 1].ending.empty()) lines[insert_at - 1].ending = ending;
+      lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insert_at), entry);
+    }
+  } else {
+    if (!lines.empty() && lines.back().ending.empty()) lines.back().ending = ending;
+    lines.push_back({"[" + std::string(section) + "]", ending});
+    lines.push_back(entry);
+  }
+
+  std::string content;
+  for (const Line& line : lines) content += line.text + line.ending;
+  return ReplaceWhole(path, content);
+}
+
+}  // namespace velmora

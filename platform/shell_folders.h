@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+
+namespace velmora {
+
+// Shell special folders by their CSIDL numbers.
+inline constexpr int kApplicationDataFolder = 26;
+inline constexpr int kDocumentsFolder = 5;
+
+// The folder's path; the empty string for a number we do not know or a
+// folder that cannot be found. Never fails loudly.
+std::string SpecialFolderPath(int folder);
+
+}  // namespace velmora
