@@ -20,12 +20,15 @@ namespace {
 constexpr char kSection[] = "Player";
 constexpr int kDefaultFrameDelay = 100;
 
-std::string Local(const QString& path) { return QFile::encodeName(path).toStdString(); }
+std::string Local(const QString& path) {
+  return QFile::encodeName(path).toStdString();
+}
 
 // The tutorial page ships beside the program, so it is there for every
 // user, online or not.
 QString DefaultTutorialUrl() {
-  return QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + "/tutorial/index.html").toString();
+  return QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + "/tutorial/index.html")
+      .toString();
 }
 
 }  // namespace
@@ -36,18 +39,20 @@ void TForm1::LoadSettings() {
   SettingsRoot += "/Ostrevane";
   // Unlike a Windows profile's application-data folder, the XDG one may not
   // exist yet for a new user: make it too, or no setting could ever be saved.
-  if (!QDir(SettingsRoot).exists()) QDir().mkpath(SettingsRoot);
+  if (!QDir(SettingsRoot).exists())
+    QDir().mkpath(SettingsRoot);
   QDir::setCurrent(SettingsRoot);
   QDir().mkdir("Settings");
   SettingsFile = SettingsRoot + "/Settings/Velmorascope.ini";
 
   const IniFile ini(Local(SettingsFile));
-  spFrames->setValue(std::clamp(ini.ReadInteger(kSection, "Frames", kDefaultFrameDelay), spFrames->minimum(),
-                                spFrames->maximum()));
+  spFrames->setValue(std::clamp(ini.ReadInteger(kSection, "Frames", kDefaultFrameDelay),
+                                spFrames->minimum(), spFrames->maximum()));
   mnuVidOpts->setChecked(ini.ReadBool(kSection, "VidOpts", true));
   mnuBeep->setChecked(ini.ReadBool(kSection, "Beep", false));
   AviFps = ini.ReadInteger(kSection, "FPS", 1);
-  TutorialUrl = QString::fromStdString(ini.ReadString(kSection, "YouTube", Local(DefaultTutorialUrl())));
+  TutorialUrl =
+      QString::fromStdString(ini.ReadString(kSection, "YouTube", Local(DefaultTutorialUrl())));
 }
 
 void TForm1::SaveSettings() {
@@ -73,7 +78,8 @@ void TForm1::FormCloseQuery(bool& CanClose) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   SaveSettings();
-  if (!Exporting) Movie.MovieStream.reset();
+  if (!Exporting)
+    Movie.MovieStream.reset();
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

@@ -18,10 +18,12 @@ class IniFile {
  public:
   explicit IniFile(std::string path) : path_(std::move(path)) {}
 
-  std::int32_t ReadInteger(std::string_view section, std::string_view key, std::int32_t fallback) const;
+  std::int32_t ReadInteger(std::string_view section, std::string_view key,
+                           std::int32_t fallback) const;
   bool ReadBool(std::string_view section, std::string_view key, bool fallback) const;
   // At most 2047 characters; only a missing key gives the default.
-  std::string ReadString(std::string_view section, std::string_view key, const std::string& fallback) const;
+  std::string ReadString(std::string_view section, std::string_view key,
+                         const std::string& fallback) const;
 
   void WriteInteger(std::string_view section, std::string_view key, std::int32_t value) const;
   void WriteBool(std::string_view section, std::string_view key, bool value) const;

@@ -49,7 +49,8 @@ TEST(ParseIniInteger, ValueForms) {
       {"1e3", std::nullopt},
       {"yes", std::nullopt},
   };
-  for (const auto& [text, expected] : table) EXPECT_EQ(ParseIniInteger(text), expected) << '"' << text << '"';
+  for (const auto& [text, expected] : table)
+    EXPECT_EQ(ParseIniInteger(text), expected) << '"' << text << '"';
 }
 
 TEST(ProfileFile, ReadsMatchWithoutCaseAndTrimBlanksAndQuotes) {
@@ -59,7 +60,8 @@ TEST(ProfileFile, ReadsMatchWithoutCaseAndTrimBlanksAndQuotes) {
   EXPECT_FALSE(std::filesystem::exists(path)) << "reading never creates the file";
 
   Put(path,
-      "; comment\n[Other]\nFrames=1\n[ player ]\nframes =  250  \nFrames=999\nName = \"quoted value\"\n"
+      "; comment\n[Other]\nFrames=1\n[ player ]\nframes =  250  \nFrames=999\nName = \"quoted "
+      "value\"\n"
       "Single='x'\nEmpty=\n[Player]\nBeep=1\n");
   EXPECT_EQ(ReadProfileString(path, "PLAYER", "FRAMES"), "250");
   EXPECT_EQ(ReadProfileString(path, "Player", "name"), "quoted value");
@@ -77,7 +79,8 @@ TEST(ProfileFile, WritesKeepEveryOtherLineByteForByte) {
   EXPECT_EQ(Text(path), "[Player]\nFrames=100\nVidOpts=1\n");
 
   Put(path,
-      "; my settings\r\n[player]\r\n  FRAMES = 5 ; old\r\nYouTube = \"http://example.invalid/x\"\r\n\r\n"
+      "; my settings\r\n[player]\r\n  FRAMES = 5 ; old\r\nYouTube = "
+      "\"http://example.invalid/x\"\r\n\r\n"
       "[Other]\r\nFrames=7\r\n");
   ASSERT_TRUE(WriteProfileString(path, "Player", "Frames", "250"));
   ASSERT_TRUE(WriteProfileString(path, "Player", "Beep", "0"));
@@ -101,7 +104,8 @@ TEST(ProfileFile, AFailedWriteLeavesTheFileWholeAndSaysSo) {
   // A write cut short (here by a file-size limit) never leaves a truncated file.
   const std::string path = dir.File("big.ini");
   std::string original = "[Player]\n";
-  for (int i = 0; i < 500; ++i) original += "Key" + std::to_string(i) + "=" + std::string(20, 'v') + "\n";
+  for (int i = 0; i < 500; ++i)
+    original += "Key" + std::to_string(i) + "=" + std::string(20, 'v') + "\n";
   Put(path, original);
   rlimit saved{};
   ::getrlimit(RLIMIT_FSIZE, &saved);
@@ -114,7 +118,8 @@ TEST(ProfileFile, AFailedWriteLeavesTheFileWholeAndSaysSo) {
   ::signal(SIGXFSZ, previous_handler);
   EXPECT_FALSE(written);
   EXPECT_EQ(Text(path), original);
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2) << "no stray temporary file";
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2)
+      << "no stray temporary file";
 
   try {
     IniFile(dir.File("file/a.ini")).WriteInteger("Player", "Frames", 1);
@@ -144,7 +149,8 @@ TEST(ShellFolders, FollowTheXdgFolders) {
   const std::string home = dir.File("home");
   std::filesystem::create_directories(home + "/.config");
   const std::string saved_home = std::getenv("HOME") ? std::getenv("HOME") : "";
-  const std::string saved_config = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
+  const std::string saved_config =
+      std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
   ::setenv("HOME", home.c_str(), 1);
 
   ::unsetenv("XDG_CONFIG_HOME");
@@ -156,7 +162,8 @@ TEST(ShellFolders, FollowTheXdgFolders) {
 
   EXPECT_EQ(SpecialFolderPath(kDocumentsFolder), home) << "no user-dirs.dirs";
   std::filesystem::create_directories(dir.File("cfg"));
-  Put(dir.File("cfg/user-dirs.dirs"), "# xdg\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_DOCUMENTS_DIR=\"$HOME/Docs\"\n");
+  Put(dir.File("cfg/user-dirs.dirs"),
+      "# xdg\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_DOCUMENTS_DIR=\"$HOME/Docs\"\n");
   EXPECT_EQ(SpecialFolderPath(kDocumentsFolder), home + "/Docs");
   EXPECT_EQ(SpecialFolderPath(99), "");
 
