@@ -10,8 +10,7 @@ namespace velmora {
 QString TitleFromProgramFile(const QString& path) {
   const QString name = QFileInfo(path).fileName();
   const QString stem = name.left(name.indexOf('.') < 0 ? name.size() : name.indexOf('.'));
-  if (stem.isEmpty())
-    return stem;
+  if (stem.isEmpty()) return stem;
   return stem.left(1).toUpper() + stem.mid(1).toLower();
 }
 
@@ -20,8 +19,7 @@ QString ApplicationTitle() {
 }
 
 QString WithFullStop(const QString& text) {
-  if (!text.isEmpty() && text.back() > QChar('.'))
-    return text + '.';
+  if (!text.isEmpty() && text.back() > QChar('.')) return text + '.';
   return text;
 }
 

@@ -19,6 +19,7 @@ void TForm1::ConnectHandlers() {
           [this] { IgnoreErrors([&] { btnJogBackClick(); }); });
   connect(btnHome, &QToolButton::clicked, this, [this] { LetErrorsGoOn([&] { btnHomeClick(); }); });
   connect(btnEnd, &QToolButton::clicked, this, [this] { btnEndClick(); });
+  connect(btnSnap, &QToolButton::clicked, this, [this] { LetErrorsGoOn([&] { btnSnapClick(); }); });
   connect(btnRun, &QToolButton::clicked, this, [this] { btnRunClick(); });
   connect(btnStop, &QToolButton::clicked, this, [this] { btnStopClick(); });
 

@@ -29,8 +29,7 @@ std::unique_ptr<TForm1> TForm1::Create(const QStringList& arguments) {
 }
 
 TForm1::~TForm1() {
-  if (Form1 == this)
-    Form1 = nullptr;
+  if (Form1 == this) Form1 = nullptr;
 }
 
 void TForm1::FormCreate() {
@@ -75,8 +74,7 @@ std::vector<QWidget*> TForm1::TransportControls() const {
 
 void TForm1::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
-  if (centred_)
-    return;
+  if (centred_) return;
   centred_ = true;
   if (const QScreen* screen = this->screen()) {
     QRect frame = frameGeometry();

@@ -41,6 +41,7 @@ class TForm1 : public QMainWindow {
   void mnuShowHintClick();
   void Exit1Click();
   void btnOpenClick();
+  void btnSnapClick();
 
   // Navigation. Each lets its errors go on; the callers below decide which
   // reach the default error box.
@@ -101,6 +102,7 @@ class TForm1 : public QMainWindow {
   std::unique_ptr<Timer> tmrJogB;
 
   FileDialogRequest OpenDialog1;
+  FileDialogRequest SavePictureDialog1;
 
   // Menus.
   QMenu* File1 = nullptr;

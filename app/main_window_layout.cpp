@@ -112,6 +112,10 @@ TForm1::TForm1(QStringList arguments) : arguments_(std::move(arguments)) {
   ConnectHandlers();
 
   OpenDialog1.filter = "Movie JPEG Files (*.mjpg, *.mjpeg)|*.mjpg; *.mjpeg";
+  SavePictureDialog1.filter = "JPEG Image File (*.jpg)|*.jpg";
+  SavePictureDialog1.default_suffix = "jpg";
+  SavePictureDialog1.confirm_overwrite = true;
+  SavePictureDialog1.preview_pictures = true;
 
   resize(kClientSize.width(), kClientSize.height() + menuBar()->sizeHint().height());
 }

@@ -27,24 +27,21 @@ void TForm1::Pause() {
 }
 
 void TForm1::btnJogForwardClick() {
-  if (!HasMovie())
-    return;
+  if (!HasMovie()) return;
   FrameStream frame = ForwardStep(Movie);
   PutProgressOnBar();
   IgnoreErrors([&] { ShowFrame(std::move(frame)); });
 }
 
 void TForm1::btnJogBackClick() {
-  if (!HasMovie())
-    return;
+  if (!HasMovie()) return;
   FrameStream frame = BackStep(Movie);
   PutProgressOnBar();
   IgnoreErrors([&] { ShowFrame(std::move(frame)); });
 }
 
 void TForm1::btnHomeClick() {
-  if (!HasMovie())
-    return;
+  if (!HasMovie()) return;
   FrameStream frame = HomeStep(Movie);
   PutProgressOnBar();
   ShowFrame(std::move(frame));  // a failure leaves playback running
@@ -54,8 +51,7 @@ void TForm1::btnHomeClick() {
 void TForm1::btnEndClick() {
   tmrFrames->SetEnabled(false);
   IgnoreErrors([&] {
-    if (!HasMovie())
-      return;
+    if (!HasMovie()) return;
     FrameStream frame = EndStep(Movie);
     PutProgressOnBar();
     ShowFrame(std::move(frame));
@@ -64,19 +60,16 @@ void TForm1::btnEndClick() {
 }
 
 void TForm1::ProgressBar1MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers keys, int x, int) {
-  if (!FileExists(Movie.MovieFileName) || !HasMovie())
-    return;
+  if (!FileExists(Movie.MovieFileName) || !HasMovie()) return;
   Movie.MovieSize = Movie.MovieStream->Size();
   const bool plain = (button == Qt::LeftButton || button == Qt::MiddleButton) &&
                      !(keys & (Qt::ShiftModifier | Qt::ControlModifier));
-  if (!plain)
-    return;  // the end-marker press of the export range, which does not seek
+  if (!plain) return;  // the end-marker press of the export range, which does not seek
   Seek(x);
 }
 
 void TForm1::ProgressBar1MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers, int x, int) {
-  if (!FileExists(Movie.MovieFileName) || !HasMovie() || !(buttons & Qt::LeftButton))
-    return;
+  if (!FileExists(Movie.MovieFileName) || !HasMovie() || !(buttons & Qt::LeftButton)) return;
   Movie.MovieSize = Movie.MovieStream->Size();
   Seek(x);
 }

@@ -14,8 +14,7 @@ namespace velmora {
 void TForm1::btnOpenClick() {
   LetErrorsGoOn([&] {
     const std::optional<QString> chosen = CurrentDialogs().OpenFileName(this, OpenDialog1);
-    if (chosen)
-      OpenMovie(*chosen);
+    if (chosen) OpenMovie(*chosen);
   });
 }
 

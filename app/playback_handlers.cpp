@@ -45,8 +45,7 @@ void TForm1::SetFrameDelay(int milliseconds) {
   tmrFrames->SetInterval(milliseconds);
   // A delay that gives no rate leaves the label as it was.
   const auto text = FrameRateText(milliseconds, QLocale().decimalPoint().toStdString());
-  if (!text)
-    return;
+  if (!text) return;
   Label10->setText(QString::fromStdString(*text));
   Label10->adjustSize();
 }

@@ -39,8 +39,7 @@ void TForm1::LoadSettings() {
   SettingsRoot += "/Ostrevane";
   // Unlike a Windows profile's application-data folder, the XDG one may not
   // exist yet for a new user: make it too, or no setting could ever be saved.
-  if (!QDir(SettingsRoot).exists())
-    QDir().mkpath(SettingsRoot);
+  if (!QDir(SettingsRoot).exists()) QDir().mkpath(SettingsRoot);
   QDir::setCurrent(SettingsRoot);
   QDir().mkdir("Settings");
   SettingsFile = SettingsRoot + "/Settings/Velmorascope.ini";
@@ -78,8 +77,7 @@ void TForm1::FormCloseQuery(bool& CanClose) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   SaveSettings();
-  if (!Exporting)
-    Movie.MovieStream.reset();
+  if (!Exporting) Movie.MovieStream.reset();
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

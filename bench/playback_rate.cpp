@@ -30,8 +30,7 @@ long FramesBefore(const std::string& path, std::int64_t pos) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
   const std::string movie = argc > 1 ? argv[1] : std::string(VELMORA_SAMPLE_DIR) + "/sample.mjpg";
   const int seconds = argc > 2 ? std::atoi(argv[2]) : 3;

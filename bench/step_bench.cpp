@@ -72,8 +72,7 @@ std::string HugeSparseMovie(const char* sample) {
 void ForwardSteps(benchmark::State& state, MovieState movie, std::int64_t start) {
   movie.CurrentPos = start;
   for (auto _ : state) {
-    if (movie.CurrentPos >= movie.MovieSize)
-      movie.CurrentPos = start;
+    if (movie.CurrentPos >= movie.MovieSize) movie.CurrentPos = start;
     Show(velmora::ForwardStep(movie));
   }
   state.counters["steps/s"] =
@@ -126,8 +125,7 @@ void BM_BackStep(benchmark::State& state, const char* sample) {
   MovieState movie = OpenMovie(SamplePath(sample));
   movie.CurrentPos = movie.MovieSize;
   for (auto _ : state) {
-    if (movie.CurrentPos < velmora::ScanWindowSize)
-      movie.CurrentPos = movie.MovieSize;
+    if (movie.CurrentPos < velmora::ScanWindowSize) movie.CurrentPos = movie.MovieSize;
     Show(velmora::BackStep(movie));
   }
   state.counters["steps/s"] =

@@ -4,8 +4,7 @@ namespace velmora {
 
 std::optional<std::string> FrameRateText(std::int64_t delay_ms,
                                          std::string_view decimal_separator) {
-  if (delay_ms <= 0)
-    return std::nullopt;
+  if (delay_ms <= 0) return std::nullopt;
   // Integer arithmetic, so that a rate of exactly 12.5 rounds to 13.
   std::int64_t tenths;
   if (delay_ms <= 10) {  // 100 fps or more: two significant digits are tens

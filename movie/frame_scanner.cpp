@@ -26,8 +26,7 @@ ScanWindow ReadScanWindow(SeekableStream& stream, std::int64_t offset, std::int6
 std::optional<std::int64_t> FindEndMarker(Bytes window, std::int64_t from) {
   const auto n = static_cast<std::int64_t>(window.size());
   for (std::int64_t k = std::max<std::int64_t>(from, 1); k < n; ++k) {
-    if (window[k] == kEndOfImage && window[k - 1] == kMarkerPrefix)
-      return k;
+    if (window[k] == kEndOfImage && window[k - 1] == kMarkerPrefix) return k;
   }
   return std::nullopt;
 }
@@ -35,8 +34,7 @@ std::optional<std::int64_t> FindEndMarker(Bytes window, std::int64_t from) {
 std::optional<std::int64_t> FindStartMarker(Bytes window, std::int64_t upto) {
   const auto n = static_cast<std::int64_t>(window.size());
   for (std::int64_t k = std::min(upto, n - 1); k >= 1; --k) {
-    if (window[k] == kStartOfImage && window[k - 1] == kMarkerPrefix)
-      return k - 1;
+    if (window[k] == kStartOfImage && window[k - 1] == kMarkerPrefix) return k - 1;
   }
   return std::nullopt;
 }
@@ -65,8 +63,7 @@ FrameCut CutEnd(Bytes window) {
 }
 
 WindowPlace JogBackWindowPlace(std::int64_t current_pos) {
-  if (current_pos >= ScanWindowSize)
-    return {current_pos - ScanWindowSize, ScanWindowSize};
+  if (current_pos >= ScanWindowSize) return {current_pos - ScanWindowSize, ScanWindowSize};
   return {0, std::max<std::int64_t>(current_pos, 0)};
 }
 

@@ -74,8 +74,7 @@ int ReadHeaderTrapped(const std::uint8_t* data, unsigned long size, JpegHeader* 
   const bool grey = cinfo.num_components == 1;
   const bool colour = cinfo.num_components == 3 &&
                       (cinfo.jpeg_color_space == JCS_YCbCr || cinfo.jpeg_color_space == JCS_RGB);
-  if (!grey && !colour)
-    ERREXIT(&cinfo, JERR_CONVERSION_NOTIMPL);
+  if (!grey && !colour) ERREXIT(&cinfo, JERR_CONVERSION_NOTIMPL);
   if (RowStride(static_cast<int>(cinfo.image_width), grey) * cinfo.image_height >
       kMaxDecodedBytes) {
     ERREXIT1(&cinfo, JERR_IMAGE_TOO_BIG, JPEG_MAX_DIMENSION);
@@ -155,8 +154,7 @@ JpegError::JpegError(int code)
 JpegHeader ReadJpegHeader(std::span<const std::uint8_t> data) {
   JpegHeader header;
   const int code = ReadHeaderTrapped(data.data(), static_cast<unsigned long>(data.size()), &header);
-  if (code != 0)
-    throw JpegError(code);
+  if (code != 0) throw JpegError(code);
   return header;
 }
 
@@ -168,8 +166,7 @@ DecodedBitmap DecodeJpeg(std::span<const std::uint8_t> data, const JpegHeader& h
   bitmap.stride = RowStride(header.width, header.grey);
   bitmap.pixels =
       std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(bitmap.ByteCount()));
-  if (header.grey)
-    bitmap.palette.assign(kGreyLevels, 0);
+  if (header.grey) bitmap.palette.assign(kGreyLevels, 0);
   RawTarget target{bitmap.pixels.get(),
                    bitmap.stride,
                    header.width,
@@ -178,10 +175,8 @@ DecodedBitmap DecodeJpeg(std::span<const std::uint8_t> data, const JpegHeader& h
                    bitmap.palette.data(),
                    0};
   const int code = DecodeTrapped(data.data(), static_cast<unsigned long>(data.size()), &target);
-  if (code != 0)
-    throw JpegError(code);
-  if (header.grey)
-    bitmap.palette.resize(static_cast<std::size_t>(target.palette_size));
+  if (code != 0) throw JpegError(code);
+  if (header.grey) bitmap.palette.resize(static_cast<std::size_t>(target.palette_size));
   return bitmap;
 }
 

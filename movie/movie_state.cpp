@@ -25,8 +25,7 @@ void OpenMovieStream(MovieState& movie, const std::string& file_name) {
 }
 
 std::int64_t ProgressPercent(std::int64_t current_pos, std::int64_t movie_size) {
-  if (movie_size <= 0)
-    return 0;
+  if (movie_size <= 0) return 0;
   const double percent =
       std::nearbyint(static_cast<double>(current_pos) / static_cast<double>(movie_size) * 100.0);
   constexpr double kLimit = static_cast<double>(std::numeric_limits<std::int32_t>::max());

@@ -62,8 +62,7 @@ void SkipToFrameBoundary(MovieState& movie, std::int64_t offset) {
 }
 
 int BarPositionAt(int x, int width) {
-  if (width <= 0)
-    return 0;
+  if (width <= 0) return 0;
   const double position = std::nearbyint(100.0 * static_cast<double>(x) / width);
   return static_cast<int>(std::clamp(position, 0.0, 100.0));
 }

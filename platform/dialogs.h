@@ -17,6 +17,8 @@ struct FileDialogRequest {
   QString initial_folder;
   QString default_suffix;  // added to a bare name
   bool confirm_overwrite = false;
+  bool preview_pictures = false;
+  QString remembered_name;  // the name chosen last time, offered again
 };
 
 // Every modal interaction goes through this seam, so that tests answer them
@@ -53,6 +55,10 @@ class ScopedDialogs {
  private:
   Dialogs* previous_;
 };
+
+// The chosen name with the request's default suffix added when it has no
+// extension of its own.
+QString WithDefaultSuffix(const QString& name, const QString& suffix);
 
 // "Movie JPEG Files (*.mjpg, *.mjpeg)|*.mjpg; *.mjpeg" as Qt's file dialogs
 // want it: "Movie JPEG Files (*.mjpg, *.mjpeg) (*.mjpg *.mjpeg)".

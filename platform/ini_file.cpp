@@ -11,12 +11,9 @@ namespace {
 constexpr std::size_t kMaxStringLength = 2047;
 
 int HexDigit(char c) {
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
 }
 
@@ -38,20 +35,16 @@ std::optional<std::int32_t> ParseIniInteger(std::string_view text) {
       break;
     }
   }
-  if (text.empty())
-    return std::nullopt;
+  if (text.empty()) return std::nullopt;
 
   if (hex) {
     std::uint32_t value = 0;
     int significant = 0;
     for (char c : text) {
       const int digit = HexDigit(c);
-      if (digit < 0)
-        return std::nullopt;
-      if (significant > 0 || digit != 0)
-        ++significant;
-      if (significant > 8)
-        return std::nullopt;
+      if (digit < 0) return std::nullopt;
+      if (significant > 0 || digit != 0) ++significant;
+      if (significant > 8) return std::nullopt;
       value = value << 4 | static_cast<std::uint32_t>(digit);
     }
     // Eight hex digits are a 32-bit pattern: $FFFFFFFF is -1.
@@ -61,16 +54,12 @@ std::optional<std::int32_t> ParseIniInteger(std::string_view text) {
 
   std::int64_t value = 0;
   for (char c : text) {
-    if (c < '0' || c > '9')
-      return std::nullopt;
+    if (c < '0' || c > '9') return std::nullopt;
     value = value * 10 + (c - '0');
-    if (value > std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1)
-      return std::nullopt;
+    if (value > std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1) return std::nullopt;
   }
-  if (negative)
-    value = -value;
-  if (value > std::numeric_limits<std::int32_t>::max())
-    return std::nullopt;
+  if (negative) value = -value;
+  if (value > std::numeric_limits<std::int32_t>::max()) return std::nullopt;
   return static_cast<std::int32_t>(value);
 }
 

@@ -5,10 +5,8 @@ namespace {
 
 // start, length along one axis for a parent grown by `grow`.
 std::pair<int, int> Follow(int start, int length, bool near_edge, bool far_edge, int grow) {
-  if (near_edge && far_edge)
-    return {start, length + grow};
-  if (far_edge)
-    return {start + grow, length};
+  if (near_edge && far_edge) return {start, length + grow};
+  if (far_edge) return {start + grow, length};
   return {start, length};
 }
 

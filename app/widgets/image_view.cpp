@@ -25,13 +25,11 @@ void ImageView::SetPicture(JpegPicture picture) {
 }
 
 const QImage* ImageView::ShownImage() {
-  if (!picture_)
-    return nullptr;
+  if (!picture_) return nullptr;
   if (image_.isNull()) {
     try {
       const DecodedBitmap* bitmap = picture_->Bitmap();
-      if (bitmap == nullptr)
-        return nullptr;
+      if (bitmap == nullptr) return nullptr;
       image_ = ImageOfBitmap(*bitmap);
     } catch (const JpegError& error) {
       // Thrown once per picture: it is never decompressed again.
@@ -47,8 +45,7 @@ const QImage* ImageView::ShownImage() {
 
 void ImageView::paintEvent(QPaintEvent*) {
   const QImage* image = ShownImage();
-  if (image == nullptr)
-    return;
+  if (image == nullptr) return;
   QPainter painter(this);
   painter.drawImage(rect(), *image);
 }

@@ -12,18 +12,15 @@ ProgressBar::ProgressBar(QWidget* parent) : QProgressBar(parent) {
 }
 
 void ProgressBar::mousePressEvent(QMouseEvent* event) {
-  if (isEnabled() && OnMouseDown)
-    OnMouseDown(event);
+  if (isEnabled() && OnMouseDown) OnMouseDown(event);
 }
 
 void ProgressBar::mouseMoveEvent(QMouseEvent* event) {
-  if (isEnabled() && OnMouseMove)
-    OnMouseMove(event);
+  if (isEnabled() && OnMouseMove) OnMouseMove(event);
 }
 
 void ProgressBar::mouseReleaseEvent(QMouseEvent* event) {
-  if (isEnabled() && OnMouseUp)
-    OnMouseUp(event);
+  if (isEnabled() && OnMouseUp) OnMouseUp(event);
 }
 
 }  // namespace velmora

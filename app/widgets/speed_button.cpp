@@ -10,8 +10,7 @@ SpeedButton::SpeedButton(QWidget* parent) : QToolButton(parent) {
 }
 
 void SpeedButton::mousePressEvent(QMouseEvent* event) {
-  if (isEnabled() && OnMouseDown)
-    OnMouseDown(event);
+  if (isEnabled() && OnMouseDown) OnMouseDown(event);
   if (event->button() == Qt::LeftButton) {
     QToolButton::mousePressEvent(event);
   } else {
@@ -20,8 +19,7 @@ void SpeedButton::mousePressEvent(QMouseEvent* event) {
 }
 
 void SpeedButton::mouseReleaseEvent(QMouseEvent* event) {
-  if (isEnabled() && OnMouseUp)
-    OnMouseUp(event);
+  if (isEnabled() && OnMouseUp) OnMouseUp(event);
   QToolButton::mouseReleaseEvent(event);
 }
 

@@ -12,11 +12,9 @@ SpinEdit::SpinEdit(QWidget* parent) : QSpinBox(parent), last_text_(text()) {
 }
 
 void SpinEdit::NotifyIfTextChanged() {
-  if (lineEdit()->text() == last_text_)
-    return;
+  if (lineEdit()->text() == last_text_) return;
   last_text_ = lineEdit()->text();
-  if (OnChange)
-    OnChange();
+  if (OnChange) OnChange();
 }
 
 int SpinEdit::TypedValue() const {
@@ -27,8 +25,7 @@ int SpinEdit::TypedValue() const {
 
 QValidator::State SpinEdit::validate(QString& input, int&) const {
   const QString text = input.trimmed();
-  if (text.isEmpty() || text == "-" || text == "+")
-    return QValidator::Intermediate;
+  if (text.isEmpty() || text == "-" || text == "+") return QValidator::Intermediate;
   bool ok = false;
   text.toInt(&ok);
   return ok ? QValidator::Acceptable : QValidator::Invalid;

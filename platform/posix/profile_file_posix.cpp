@@ -53,11 +53,9 @@ bool SameName(std::string_view a, std::string_view b) {
 
 std::optional<std::string_view> SectionName(std::string_view line) {
   const std::string_view t = Trim(line);
-  if (t.empty() || t.front() != '[')
-    return std::nullopt;
+  if (t.empty() || t.front() != '[') return std::nullopt;
   const std::size_t close = t.find(']');
-  if (close == std::string_view::npos)
-    return std::nullopt;
+  if (close == std::string_view::npos) return std::nullopt;
   return Trim(t.substr(1, close - 1));
 }
 
@@ -71,8 +69,7 @@ std::optional<std::pair<std::size_t, std::size_t>> FindSection(const std::vector
                                                                std::string_view section) {
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const auto name = SectionName(lines[i].text);
-    if (!name || !SameName(*name, section))
-      continue;
+    if (!name || !SameName(*name, section)) continue;
     std::size_t end = i + 1;
     while (end < lines.size() && !SectionName(lines[end].text))
       ++end;
@@ -83,8 +80,7 @@ std::optional<std::pair<std::size_t, std::size_t>> FindSection(const std::vector
 
 std::optional<std::string> ReadWhole(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in)
-    return std::nullopt;
+  if (!in) return std::nullopt;
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
@@ -93,26 +89,21 @@ std::optional<std::string> ReadWhole(const std::string& path) {
 bool ReplaceWhole(const std::string& path, const std::string& content) {
   std::string temp = path + ".XXXXXX";
   const int fd = ::mkstemp(temp.data());
-  if (fd < 0)
-    return false;
+  if (fd < 0) return false;
   struct stat original {};
-  if (::stat(path.c_str(), &original) == 0)
-    ::fchmod(fd, original.st_mode & 07777);
+  if (::stat(path.c_str(), &original) == 0) ::fchmod(fd, original.st_mode & 07777);
   std::size_t done = 0;
   bool ok = true;
   while (ok && done < content.size()) {
     const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-    if (n < 0 && errno == EINTR)
-      continue;
+    if (n < 0 && errno == EINTR) continue;
     ok = n > 0;
-    if (ok)
-      done += static_cast<std::size_t>(n);
+    if (ok) done += static_cast<std::size_t>(n);
   }
   ok = ok && ::fsync(fd) == 0;
   ok = ::close(fd) == 0 && ok;
   ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok)
-    ::unlink(temp.c_str());
+  if (!ok) ::unlink(temp.c_str());
   return ok;
 }
 
@@ -121,16 +112,13 @@ bool ReplaceWhole(const std::string& path, const std::string& content) {
 std::optional<std::string> ReadProfileString(const std::string& path, std::string_view section,
                                              std::string_view key) {
   const auto content = ReadWhole(path);
-  if (!content)
-    return std::nullopt;
+  if (!content) return std::nullopt;
   const std::vector<Line> lines = SplitLines(*content);
   const auto range = FindSection(lines, section);
-  if (!range)
-    return std::nullopt;
+  if (!range) return std::nullopt;
   for (std::size_t i = range->first; i < range->second; ++i) {
     const std::string_view line = lines[i].text;
-    if (!IsKey(line, key))
-      continue;
+    if (!IsKey(line, key)) continue;
     std::string_view value = Trim(line.substr(line.find('=') + 1));
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
         value.back() == value.front()) {
@@ -159,13 +147,11 @@ bool WriteProfileString(const std::string& path, std::string_view section, std::
       }
     }
     if (!replaced) {
-      if (lines[insert_at - 1].ending.empty())
-        lines[insert_at - 1].ending = ending;
+      if (lines[insert_at - 1].ending.empty()) lines[insert_at - 1].ending = ending;
       lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insert_at), entry);
     }
   } else {
-    if (!lines.empty() && lines.back().ending.empty())
-      lines.back().ending = ending;
+    if (!lines.empty() && lines.back().ending.empty()) lines.back().ending = ending;
     lines.push_back({"[" + std::string(section) + "]", ending});
     lines.push_back(entry);
   }

@@ -21,17 +21,14 @@ class PosixReadOnlyFile final : public SeekableStream {
   std::int64_t Position() const override { return position_; }
 
   std::int64_t Read(std::span<std::uint8_t> into) override {
-    if (position_ < 0)
-      return 0;
+    if (position_ < 0) return 0;
     std::size_t done = 0;
     while (done < into.size()) {
       const ssize_t got = ::pread(fd_, into.data() + done, into.size() - done,
                                   static_cast<off_t>(position_ + static_cast<std::int64_t>(done)));
-      if (got == 0)
-        break;
+      if (got == 0) break;
       if (got < 0) {
-        if (errno == EINTR)
-          continue;
+        if (errno == EINTR) continue;
         return 0;
       }
       done += static_cast<std::size_t>(got);
@@ -42,8 +39,7 @@ class PosixReadOnlyFile final : public SeekableStream {
 
   std::int64_t Size() const override {
     struct stat info {};
-    if (::fstat(fd_, &info) != 0)
-      return 0;
+    if (::fstat(fd_, &info) != 0) return 0;
     return static_cast<std::int64_t>(info.st_size);
   }
 
@@ -61,8 +57,7 @@ FileOpenError::FileOpenError(std::string path, int error_number)
 
 std::unique_ptr<SeekableStream> OpenReadOnlyFile(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0)
-    throw FileOpenError(path, errno);
+  if (fd < 0) throw FileOpenError(path, errno);
   struct stat info {};
   int error = 0;
   if (::fstat(fd, &info) != 0) {

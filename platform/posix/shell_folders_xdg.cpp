@@ -14,8 +14,7 @@ std::string Environment(const char* name) {
 
 std::string ConfigHome() {
   const std::string config = Environment("XDG_CONFIG_HOME");
-  if (!config.empty() && config.front() == '/')
-    return config;  // relative values are ignored
+  if (!config.empty() && config.front() == '/') return config;  // relative values are ignored
   const std::string home = Environment("HOME");
   return home.empty() ? "" : home + "/.config";
 }
@@ -27,16 +26,13 @@ std::string DocumentsFolder() {
   std::string line;
   constexpr std::string_view kKey = "XDG_DOCUMENTS_DIR=";
   while (std::getline(dirs, line)) {
-    if (!line.starts_with(kKey))
-      continue;
+    if (!line.starts_with(kKey)) continue;
     std::string value = line.substr(kKey.size());
     if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
       value = value.substr(1, value.size() - 2);
     }
-    if (value.starts_with("$HOME"))
-      value = home + value.substr(5);
-    if (!value.empty() && value.front() == '/')
-      return value;
+    if (value.starts_with("$HOME")) value = home + value.substr(5);
+    if (!value.empty() && value.front() == '/') return value;
   }
   return home;
 }

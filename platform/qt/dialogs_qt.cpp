@@ -1,4 +1,7 @@
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
 #include <QMessageBox>
 #include <QStringList>
 
@@ -23,19 +26,36 @@ QMessageBox::Icon ToQt(MessageIcon icon) {
   return QMessageBox::NoIcon;
 }
 
+// A pane beside the file list that shows the picture file selected.
+void AddPicturePreview(QFileDialog& dialog) {
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  auto* layout = qobject_cast<QGridLayout*>(dialog.layout());
+  if (layout == nullptr) return;
+  auto* preview = new QLabel(&dialog);
+  preview->setFixedSize(200, 150);
+  preview->setAlignment(Qt::AlignCenter);
+  preview->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+  layout->addWidget(preview, 1, layout->columnCount(), layout->rowCount() - 1, 1);
+  QObject::connect(&dialog, &QFileDialog::currentChanged, preview, [preview](const QString& path) {
+    const QPixmap picture(path);
+    preview->setPixmap(picture.isNull() ? QPixmap()
+                                        : picture.scaled(preview->size(), Qt::KeepAspectRatio,
+                                                         Qt::SmoothTransformation));
+  });
+}
+
 std::optional<QString> RunFileDialog(QWidget* parent, const FileDialogRequest& request,
                                      QFileDialog::AcceptMode mode) {
   QFileDialog dialog(parent);
   dialog.setAcceptMode(mode);
   dialog.setFileMode(QFileDialog::AnyFile);  // a typed name need not exist
   dialog.setNameFilter(QtNameFilters(request.filter));
-  if (!request.initial_folder.isEmpty())
-    dialog.setDirectory(request.initial_folder);
-  if (!request.default_suffix.isEmpty())
-    dialog.setDefaultSuffix(request.default_suffix);
+  if (!request.initial_folder.isEmpty()) dialog.setDirectory(request.initial_folder);
+  if (!request.default_suffix.isEmpty()) dialog.setDefaultSuffix(request.default_suffix);
   dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirm_overwrite);
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-    return std::nullopt;
+  if (!request.remembered_name.isEmpty()) dialog.selectFile(request.remembered_name);
+  if (request.preview_pictures) AddPicturePreview(dialog);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   return dialog.selectedFiles().front();
 }
 
@@ -80,6 +100,11 @@ ScopedDialogs::ScopedDialogs(Dialogs& dialogs) : previous_(g_current) {
 }
 ScopedDialogs::~ScopedDialogs() {
   g_current = previous_;
+}
+
+QString WithDefaultSuffix(const QString& name, const QString& suffix) {
+  if (suffix.isEmpty() || !QFileInfo(name).suffix().isEmpty()) return name;
+  return name + '.' + suffix;
 }
 
 QString QtNameFilters(const QString& filter) {

@@ -6,8 +6,7 @@
 namespace velmora {
 
 void RegisterFontTwins() {
-  if (QFontInfo(QFont("Tahoma")).family() == "Tahoma")
-    return;
+  if (QFontInfo(QFont("Tahoma")).family() == "Tahoma") return;
   for (const char* file :
        {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf"}) {
     QFontDatabase::addApplicationFont(file);

@@ -8,8 +8,7 @@ std::function<bool()> g_override;
 }  // namespace
 
 bool ShiftIsDown() {
-  if (g_override)
-    return g_override();
+  if (g_override) return g_override();
   return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
 }
 

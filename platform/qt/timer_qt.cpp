@@ -10,22 +10,19 @@ class QtTimer final : public Timer {
   QtTimer() {
     timer_.setTimerType(Qt::PreciseTimer);
     QObject::connect(&timer_, &QTimer::timeout, [this] {
-      if (OnTimer)
-        OnTimer();
+      if (OnTimer) OnTimer();
     });
   }
 
   void SetInterval(int milliseconds) override {
-    if (milliseconds == interval_)
-      return;
+    if (milliseconds == interval_) return;
     interval_ = milliseconds;
     Rearm();
   }
   int Interval() const override { return interval_; }
 
   void SetEnabled(bool enabled) override {
-    if (enabled == enabled_)
-      return;
+    if (enabled == enabled_) return;
     enabled_ = enabled;
     Rearm();
   }

@@ -42,8 +42,7 @@ std::vector<std::uint8_t> EncodeJpeg(const RgbImage& image, const EncodeOptions&
   }
   jpeg_set_defaults(&cinfo);
   jpeg_set_quality(&cinfo, options.quality, TRUE);
-  if (options.progressive)
-    jpeg_simple_progression(&cinfo);
+  if (options.progressive) jpeg_simple_progression(&cinfo);
   cinfo.arith_code = options.arithmetic ? TRUE : FALSE;
   jpeg_start_compress(&cinfo, TRUE);
   const std::size_t stride = static_cast<std::size_t>(image.width) * image.components;

@@ -33,8 +33,7 @@ constexpr std::array<std::array<std::uint8_t, 3>, 7> kBars = {{
 struct Canvas {
   RgbImage& image;
   void Put(int x, int y, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
-    if (x < 0 || y < 0 || x >= image.width || y >= image.height)
-      return;
+    if (x < 0 || y < 0 || x >= image.width || y >= image.height) return;
     std::uint8_t* p =
         image.pixels.data() + (static_cast<std::size_t>(y) * image.width + x) * image.components;
     if (image.components == 1) {

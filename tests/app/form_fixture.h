@@ -29,7 +29,9 @@ class FormTest : public ::testing::Test {
     qputenv("XDG_CONFIG_HOME", dir_.File("home/.config").c_str());
     qputenv("XDG_DATA_HOME", dir_.File("home/.local/share").c_str());
   }
-  std::string SettingsFilePath() const { return dir_.File("home/.config/Ostrevane/Settings/Velmorascope.ini"); }
+  std::string SettingsFilePath() const {
+    return dir_.File("home/.config/Ostrevane/Settings/Velmorascope.ini");
+  }
 
   std::string WriteMovie(const std::string& name, const std::vector<ByteVector>& frames) {
     const std::string path = dir_.File(name);

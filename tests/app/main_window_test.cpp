@@ -45,8 +45,7 @@ class MainWindowTest : public testing::FormTest {
 
 void ExpectTransportEnabled(TForm1& form, bool enabled) {
   for (QWidget* control : form.TransportControls()) {
-    if (control == form.ProgressBar1)
-      continue;
+    if (control == form.ProgressBar1) continue;
     EXPECT_EQ(control->isEnabled(), enabled) << control->toolTip().toStdString();
   }
 }
@@ -250,8 +249,7 @@ TEST_F(MainWindowTest, ADecodeErrorAtFirstPaintIsShownOnce) {
   ByteVector frame = testing::ColourFrame(64, 48, 0, {.progressive = true});
   std::size_t last_sos = 0;
   for (std::size_t i = 0; i + 1 < frame.size(); ++i) {
-    if (frame[i] == 0xFF && frame[i + 1] == 0xDA)
-      last_sos = i;
+    if (frame[i] == 0xFF && frame[i + 1] == 0xDA) last_sos = i;
   }
   frame[last_sos + 5 + 2 * frame[last_sos + 4] + 1] = 0x7F;
   const std::string path = WriteMovie("broken.mjpg", {frame});

@@ -32,13 +32,11 @@ class NavigationWindowTest : public testing::FormTest {
   // Which frame is on screen, by its bytes; -1 for none of them.
   int Shown(TForm1& form) const {
     const JpegPicture* picture = form.Image1->Picture();
-    if (picture == nullptr)
-      return -1;
+    if (picture == nullptr) return -1;
     const ByteVector bytes(picture->bytes().begin(), picture->bytes().end());
     for (std::size_t k = 0; k < frames_.size(); ++k) {
       const ByteVector& f = frames_[k];
-      if (bytes == ByteVector(f.begin(), f.end() - 1) || bytes == f)
-        return static_cast<int>(k);
+      if (bytes == ByteVector(f.begin(), f.end() - 1) || bytes == f) return static_cast<int>(k);
     }
     return -1;
   }

@@ -19,13 +19,11 @@ std::string FirstTick(const std::function<void(Timer&)>& at_60_ms) {
   QEventLoop loop;
   probe->OnTimer = [&] {
     order += "probe ";
-    if (order.size() > 10)
-      loop.quit();
+    if (order.size() > 10) loop.quit();
   };
   reference->OnTimer = [&] {
     order += "reference ";
-    if (order.size() > 10)
-      loop.quit();
+    if (order.size() > 10) loop.quit();
   };
   probe->SetInterval(100);
   reference->SetInterval(150);

@@ -21,15 +21,12 @@ class FakeClock final : public TimerFactory {
     while (true) {
       FakeTimer* next = nullptr;
       for (FakeTimer* t : timers_) {
-        if (t->Ticking() && t->due <= until && (next == nullptr || t->due < next->due))
-          next = t;
+        if (t->Ticking() && t->due <= until && (next == nullptr || t->due < next->due)) next = t;
       }
-      if (next == nullptr)
-        break;
+      if (next == nullptr) break;
       now_ = next->due;
       next->due = now_ + next->Interval();
-      if (next->OnTimer)
-        next->OnTimer();
+      if (next->OnTimer) next->OnTimer();
     }
     now_ = until;
   }
@@ -43,15 +40,13 @@ class FakeClock final : public TimerFactory {
     ~FakeTimer() override { std::erase(clock_.timers_, this); }
 
     void SetInterval(int milliseconds) override {
-      if (milliseconds == interval_)
-        return;
+      if (milliseconds == interval_) return;
       interval_ = milliseconds;
       due = clock_.now_ + interval_;
     }
     int Interval() const override { return interval_; }
     void SetEnabled(bool enabled) override {
-      if (enabled == enabled_)
-        return;
+      if (enabled == enabled_) return;
       enabled_ = enabled;
       due = clock_.now_ + interval_;
     }

@@ -20,10 +20,8 @@ std::size_t SegmentAfter(const ByteVector& frame, std::uint8_t marker) {
   std::size_t i = 2;
   while (i + 4 <= frame.size() && frame[i] == 0xFF) {
     const std::uint8_t m = frame[i + 1];
-    if (m == marker)
-      return i;
-    if (m == 0xDA)
-      break;
+    if (m == marker) return i;
+    if (m == 0xDA) break;
     i += 2 + (static_cast<std::size_t>(frame[i + 2]) << 8 | frame[i + 3]);
   }
   throw std::runtime_error("marker not found in fixture frame");
@@ -82,8 +80,7 @@ ByteVector PaddedToSize(const ByteVector& frame, std::size_t total) {
   ByteVector out(frame.begin(), frame.begin() + 2);
   while (extra > 0) {
     std::size_t segment = std::min<std::size_t>(extra, 65535 + 2);
-    if (extra - segment > 0 && extra - segment < 4)
-      segment -= 4;
+    if (extra - segment > 0 && extra - segment < 4) segment -= 4;
     const std::size_t length = segment - 2;
     out.insert(out.end(), {0xFF, 0xFE, static_cast<std::uint8_t>(length >> 8),
                            static_cast<std::uint8_t>(length)});
@@ -113,8 +110,7 @@ ByteVector WithDimensions(const ByteVector& frame, int width, int height) {
 ByteVector WithRepeatedLastScan(const ByteVector& frame, int copies) {
   std::size_t last_sos = 0;
   for (std::size_t i = 0; i + 1 < frame.size(); ++i) {
-    if (frame[i] == 0xFF && frame[i + 1] == 0xDA)
-      last_sos = i;
+    if (frame[i] == 0xFF && frame[i + 1] == 0xDA) last_sos = i;
   }
   const std::size_t eoi = frame.size() - 2;
   ByteVector scan(frame.begin() + static_cast<std::ptrdiff_t>(last_sos),

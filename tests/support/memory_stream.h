@@ -17,8 +17,7 @@ class MemoryStream final : public SeekableStream {
   std::int64_t Position() const override { return position_; }
   std::int64_t Read(std::span<std::uint8_t> into) override {
     const auto size = static_cast<std::int64_t>(bytes_.size());
-    if (fail_reads_ || position_ < 0 || position_ >= size)
-      return 0;
+    if (fail_reads_ || position_ < 0 || position_ >= size) return 0;
     const auto count =
         std::min<std::int64_t>(static_cast<std::int64_t>(into.size()), size - position_);
     std::memcpy(into.data(), bytes_.data() + position_, static_cast<std::size_t>(count));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <vector>
 
 #include "platform/dialogs.h"
@@ -37,10 +38,12 @@ class ScriptedDialogs final : public Dialogs {
   }
   std::optional<QString> OpenFileName(QWidget*, const FileDialogRequest& request) override {
     open_requests.push_back(request);
+    if (while_open) while_open();
     return Next(open_answers, "open");
   }
   std::optional<QString> SaveFileName(QWidget*, const FileDialogRequest& request) override {
     save_requests.push_back(request);
+    if (while_open) while_open();
     return Next(save_answers, "save");
   }
 
@@ -51,6 +54,7 @@ class ScriptedDialogs final : public Dialogs {
   std::vector<FileDialogRequest> save_requests;
   std::deque<std::optional<QString>> open_answers;  // nullopt: Cancel
   std::deque<std::optional<QString>> save_answers;
+  std::function<void()> while_open;  // runs while a file dialog is up
 
  private:
   static std::optional<QString> Next(std::deque<std::optional<QString>>& answers,
@@ -62,8 +66,7 @@ class ScriptedDialogs final : public Dialogs {
     const bool cancelled = !answers.front().has_value();
     const QString name = answers.front().value_or(QString());
     answers.pop_front();
-    if (cancelled)
-      return std::nullopt;
+    if (cancelled) return std::nullopt;
     return name;
   }
 

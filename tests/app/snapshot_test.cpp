@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <QTest>
+
+#include "app/widgets/image_view.h"
+#include "app/widgets/speed_button.h"
+#include "form_fixture.h"
+
+namespace velmora {
+namespace {
+
+using testing::ByteVector;
+using testing::Q;
+
+class SnapshotTest : public testing::FormTest {
+ protected:
+  void SetUp() override {
+    // Equal lengths, so that a back step lands just inside the next frame.
+    for (int i = 0; i < 3; ++i)
+      frames_.push_back(testing::PaddedToSize(testing::ColourFrame(48, 32, i), 1500));
+    form_ = Start({Q(WriteMovie("movie.mjpg", frames_))});
+  }
+  // Snaps into `name`; the bytes written, empty when no file was made.
+  ByteVector Snap(const std::string& name) {
+    dialogs_.save_answers.push_back(Q(name));
+    form_->btnSnapClick();
+    return std::filesystem::exists(name) ? testing::ReadFile(name) : ByteVector{};
+  }
+  static ByteVector WithoutD9(const ByteVector& f) { return ByteVector(f.begin(), f.end() - 1); }
+
+  std::vector<ByteVector> frames_;
+  std::unique_ptr<TForm1> form_;
+};
+
+TEST_F(SnapshotTest, SavesTheFramesBytesAsTheyAreInTheMovie) {
+  form_->btnJogForwardClick();
+  EXPECT_EQ(Snap(dir_.File("forward.jpg")), WithoutD9(frames_[1]));
+  ASSERT_EQ(dialogs_.save_requests.size(), 1u);
+  const FileDialogRequest& request = dialogs_.save_requests[0];
+  EXPECT_EQ(request.filter, "JPEG Image File (*.jpg)|*.jpg");
+  EXPECT_EQ(request.default_suffix, "jpg");
+  EXPECT_TRUE(request.confirm_overwrite);
+  EXPECT_TRUE(request.preview_pictures);
+  EXPECT_EQ(request.initial_folder, Q(dir_.File("home"))) << "the documents folder";
+}
+
+TEST_F(SnapshotTest, AfterEndTheWholeTailIsSaved) {
+  const ByteVector trailing = {'t', 'a', 'i', 'l'};
+  const std::string path = WriteMovie("tail.mjpg", {frames_[0], frames_[2], trailing});
+  dialogs_.open_answers.push_back(Q(path));
+  form_->btnOpenClick();
+  form_->btnEndClick();
+  EXPECT_EQ(Snap(dir_.File("end.jpg")), testing::Join({frames_[2], trailing}));
+}
+
+TEST_F(SnapshotTest, AfterAFailedShowTheEarlierFrameIsSaved) {
+  form_->btnJogForwardClick();  // frame 1
+  form_->btnJogBackClick();     // frame 0, CurrentPos inside frame 1
+  form_->btnJogForwardClick();  // the rest of frame 1: no start marker, not shown
+  EXPECT_EQ(Snap(dir_.File("earlier.jpg")), WithoutD9(frames_[0]));
+}
+
+TEST_F(SnapshotTest, PlaybackPausesForTheDialogAndResumes) {
+  form_->btnRunClick();
+  bool playing_during_dialog = true;
+  dialogs_.while_open = [&] { playing_during_dialog = form_->tmrFrames->Enabled(); };
+  Snap(dir_.File("a.jpg"));
+  EXPECT_FALSE(playing_during_dialog);
+  EXPECT_TRUE(form_->tmrFrames->Enabled());
+
+  dialogs_.save_answers.push_back(std::nullopt);
+  playing_during_dialog = true;
+  form_->btnSnapClick();
+  EXPECT_FALSE(playing_during_dialog);
+  EXPECT_TRUE(form_->tmrFrames->Enabled()) << "after cancel too";
+  EXPECT_TRUE(form_->btnRun->isChecked());
+}
+
+TEST_F(SnapshotTest, ABareNameGetsJpgAndIsOfferedAgain) {
+  EXPECT_FALSE(Snap(dir_.File("bare")).size());
+  EXPECT_TRUE(std::filesystem::exists(dir_.File("bare.jpg")));
+  EXPECT_EQ(form_->SavePictureDialog1.remembered_name, Q(dir_.File("bare.jpg")));
+  Snap(dir_.File("other.png"));
+  EXPECT_TRUE(std::filesystem::exists(dir_.File("other.png")));
+}
+
+TEST_F(SnapshotTest, WithoutAPictureNothingIsWritten) {
+  form_ = Start();
+  EXPECT_TRUE(Snap(dir_.File("none.jpg")).empty());
+  EXPECT_FALSE(std::filesystem::exists(dir_.File("none.jpg")));
+  EXPECT_TRUE(dialogs_.messages.empty());
+}
+
+TEST_F(SnapshotTest, AFileThatCannotBeCreatedIsReportedAndPlaybackStaysPaused) {
+  testing::WriteFile(dir_.File("plain"), {'x'});
+  form_->btnRunClick();
+  dialogs_.save_answers.push_back(Q(dir_.File("plain/shot.jpg")));
+  QTest::mouseClick(form_->btnSnap, Qt::LeftButton);
+  ASSERT_EQ(dialogs_.messages.size(), 1u);
+  EXPECT_EQ(dialogs_.messages[0].text,
+            "Cannot create file \"" + Q(dir_.File("plain/shot.jpg")) + "\". Not a directory.");
+  EXPECT_FALSE(form_->tmrFrames->Enabled());
+  EXPECT_TRUE(form_->btnRun->isChecked());
+}
+
+TEST_F(SnapshotTest, AFullDiskIsReportedAndLeavesNoPartialFile) {
+  // The dialog adds .jpg to a bare name, so the full device is reached by a link.
+  const std::string full = dir_.File("full.jpg");
+  std::filesystem::create_symlink("/dev/full", full);
+  dialogs_.save_answers.push_back(Q(full));
+  QTest::mouseClick(form_->btnSnap, Qt::LeftButton);
+  ASSERT_EQ(dialogs_.messages.size(), 1u);
+  EXPECT_EQ(dialogs_.messages[0].text,
+            "Cannot write file \"" + Q(full) + "\". No space left on device.");
+  struct stat device {};
+  ASSERT_EQ(::stat("/dev/full", &device), 0);
+  EXPECT_TRUE(S_ISCHR(device.st_mode)) << "the device itself is left alone";
+
+  // A regular file cut short: the old file stays as it was.
+  const std::string path = dir_.File("old.jpg");
+  testing::WriteFile(path, {'o', 'l', 'd'});
+  rlimit saved{};
+  ::getrlimit(RLIMIT_FSIZE, &saved);
+  const auto handler = ::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = 100;
+  ::setrlimit(RLIMIT_FSIZE, &small);
+  dialogs_.save_answers.push_back(Q(path));
+  form_->btnSnap->click();
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  ::signal(SIGXFSZ, handler);
+  ASSERT_EQ(dialogs_.messages.size(), 2u);
+  EXPECT_EQ(dialogs_.messages[1].text, "Cannot write file \"" + Q(path) + "\". File too large.");
+  EXPECT_EQ(testing::ReadFile(path), (ByteVector{'o', 'l', 'd'}));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()), {}), 4)
+      << "no stray file";
+}
+
+}  // namespace
+}  // namespace velmora
