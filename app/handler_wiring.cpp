@@ -49,6 +49,8 @@ void TForm1::ConnectHandlers() {
   tmrJogF->OnTimer = [this] { LetErrorsGoOn([&] { tmrJogFTimer(); }); };
   tmrJogB->OnTimer = [this] { tmrJogBTimer(); };
   spFrames->OnChange = [this] { spFramesChange(); };
+  connect(mnuSetAssoc, &QAction::triggered, this,
+          [this] { LetErrorsGoOn([&] { mnuSetAssocClick(); }); });
 }
 
 }  // namespace velmora

@@ -40,6 +40,8 @@ class TForm1 : public QMainWindow {
   void SaveSettings();
   void mnuShowHintClick();
   void Exit1Click();
+  void mnuSetAssocClick();
+  void FormActivate();
   void btnOpenClick();
   void btnSnapClick();
 
@@ -147,6 +149,7 @@ class TForm1 : public QMainWindow {
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   explicit TForm1(QStringList arguments);
@@ -168,6 +171,7 @@ class TForm1 : public QMainWindow {
   QStringList arguments_;
   std::unique_ptr<AnchorLayout> anchors_;
   bool centred_ = false;
+  bool activated_ = false;
 };
 
 // The main window, set before its creation handler runs.

@@ -5,8 +5,8 @@
 
 #include "app/main_window.h"
 #include "app/widgets/image_view.h"
-#include "platform/file_writer.h"
 #include "platform/shell_folders.h"
+#include "platform/whole_file.h"
 
 namespace velmora {
 namespace {

@@ -4,6 +4,7 @@
 #include <QString>
 #include <optional>
 
+class QDialog;
 class QWidget;
 
 namespace velmora {
@@ -34,6 +35,9 @@ class Dialogs {
   // default) and Cancel (also Escape), its top-left corner at `top_left`
   // on the screen. True for Yes.
   virtual bool Confirm(QWidget* parent, const QString& text, QPoint top_left) = 0;
+  // One of the program's own small windows, shown modally where it was
+  // placed; the dialog's result.
+  virtual int ShowModal(QDialog& dialog) = 0;
   // The chosen name, or nothing when cancelled.
   virtual std::optional<QString> OpenFileName(QWidget* parent,
                                               const FileDialogRequest& request) = 0;

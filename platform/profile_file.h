@@ -22,4 +22,8 @@ std::optional<std::string> ReadProfileString(const std::string& path, std::strin
 bool WriteProfileString(const std::string& path, std::string_view section, std::string_view key,
                         std::string_view value);
 
+// Removes the key's line, the first match in the first section of that
+// name; every other line stays. True when the key is gone afterwards.
+bool DeleteProfileKey(const std::string& path, std::string_view section, std::string_view key);
+
 }  // namespace velmora

@@ -1,8 +1,9 @@
 #include <cstdlib>
-#include <fstream>
+#include <sstream>
 #include <string_view>
 
 #include "platform/shell_folders.h"
+#include "platform/whole_file.h"
 
 namespace velmora {
 namespace {
@@ -22,7 +23,7 @@ std::string ConfigHome() {
 // XDG_DOCUMENTS_DIR from user-dirs.dirs: "$HOME/..." or an absolute path.
 std::string DocumentsFolder() {
   const std::string home = Environment("HOME");
-  std::ifstream dirs(ConfigHome() + "/user-dirs.dirs");
+  std::istringstream dirs(ReadWholeFile(ConfigHome() + "/user-dirs.dirs").value_or(""));
   std::string line;
   constexpr std::string_view kKey = "XDG_DOCUMENTS_DIR=";
   while (std::getline(dirs, line)) {

@@ -66,6 +66,7 @@ class QtDialogs final : public Dialogs {
     QMessageBox box(ToQt(icon), caption, text, QMessageBox::Ok, parent);
     box.exec();
   }
+  int ShowModal(QDialog& dialog) override { return dialog.exec(); }
   bool Confirm(QWidget* parent, const QString& text, QPoint top_left) override {
     QMessageBox box(QMessageBox::Question, "Confirm", text, QMessageBox::Yes | QMessageBox::Cancel,
                     parent);

@@ -6,6 +6,8 @@
 #include <functional>
 #include <vector>
 
+#include <QDialog>
+
 #include "platform/dialogs.h"
 
 namespace velmora::testing {
@@ -25,6 +27,21 @@ class ScriptedDialogs final : public Dialogs {
   void MessageBox(QWidget*, const QString& caption, const QString& text,
                   MessageIcon icon) override {
     messages.push_back({caption, text, icon});
+  }
+  // Shows the window (not modally: the test is the person) and lets the
+  // script act on it; a window the script does not close is closed after.
+  int ShowModal(QDialog& dialog) override {
+    modal_windows.push_back({&dialog, QPoint()});
+    dialog.show();
+    modal_windows.back().second = dialog.pos();
+    if (on_modal) {
+      on_modal(dialog);
+    } else {
+      ADD_FAILURE() << "unexpected modal window";
+    }
+    const int result = dialog.result();
+    dialog.hide();
+    return result;
   }
   bool Confirm(QWidget*, const QString& text, QPoint top_left) override {
     confirmations.push_back({text, top_left});
@@ -54,7 +71,9 @@ class ScriptedDialogs final : public Dialogs {
   std::vector<FileDialogRequest> save_requests;
   std::deque<std::optional<QString>> open_answers;  // nullopt: Cancel
   std::deque<std::optional<QString>> save_answers;
-  std::function<void()> while_open;  // runs while a file dialog is up
+  std::function<void()> while_open;                        // runs while a file dialog is up
+  std::vector<std::pair<QDialog*, QPoint>> modal_windows;  // and where each stood
+  std::function<void(QDialog&)> on_modal;
 
  private:
   static std::optional<QString> Next(std::deque<std::optional<QString>>& answers,

@@ -1,14 +1,8 @@
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "platform/profile_file.h"
+#include "platform/whole_file.h"
 
 namespace velmora {
 namespace {
@@ -78,40 +72,24 @@ std::optional<std::pair<std::size_t, std::size_t>> FindSection(const std::vector
   return std::nullopt;
 }
 
-std::optional<std::string> ReadWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// Writes a sibling file and renames it over the original, so that readers
-// see the old file or the new one, never a part of either.
-bool ReplaceWhole(const std::string& path, const std::string& content) {
-  std::string temp = path + ".XXXXXX";
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) return false;
-  struct stat original {};
-  if (::stat(path.c_str(), &original) == 0) ::fchmod(fd, original.st_mode & 07777);
-  std::size_t done = 0;
-  bool ok = true;
-  while (ok && done < content.size()) {
-    const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    ok = n > 0;
-    if (ok) done += static_cast<std::size_t>(n);
+// The write lands whole or not at all.
+bool Store(const std::string& path, const std::vector<Line>& lines) {
+  std::string content;
+  for (const Line& line : lines)
+    content += line.text + line.ending;
+  try {
+    WriteWholeFile(path, {reinterpret_cast<const std::uint8_t*>(content.data()), content.size()});
+    return true;
+  } catch (const FileWriteError&) {
+    return false;
   }
-  ok = ok && ::fsync(fd) == 0;
-  ok = ::close(fd) == 0 && ok;
-  ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) ::unlink(temp.c_str());
-  return ok;
 }
 
 }  // namespace
 
 std::optional<std::string> ReadProfileString(const std::string& path, std::string_view section,
                                              std::string_view key) {
-  const auto content = ReadWhole(path);
+  const auto content = ReadWholeFile(path);
   if (!content) return std::nullopt;
   const std::vector<Line> lines = SplitLines(*content);
   const auto range = FindSection(lines, section);
@@ -131,7 +109,7 @@ std::optional<std::string> ReadProfileString(const std::string& path, std::strin
 
 bool WriteProfileString(const std::string& path, std::string_view section, std::string_view key,
                         std::string_view value) {
-  std::vector<Line> lines = SplitLines(ReadWhole(path).value_or(""));
+  std::vector<Line> lines = SplitLines(ReadWholeFile(path).value_or(""));
   const std::string ending = !lines.empty() && lines.front().ending == "\r\n" ? "\r\n" : "\n";
   const Line entry{std::string(key) + "=" + std::string(value), ending};
 
@@ -159,7 +137,26 @@ bool WriteProfileString(const std::string& path, std::string_view section, std::
   std::string content;
   for (const Line& line : lines)
     content += line.text + line.ending;
-  return ReplaceWhole(path, content);
+  try {
+    WriteWholeFile(path, {reinterpret_cast<const std::uint8_t*>(content.data()), content.size()});
+    return true;
+  } catch (const FileWriteError&) {
+    return false;
+  }
+}
+
+bool DeleteProfileKey(const std::string& path, std::string_view section, std::string_view key) {
+  const auto content = ReadWholeFile(path);
+  if (!content) return true;
+  std::vector<Line> lines = SplitLines(*content);
+  const auto range = FindSection(lines, section);
+  if (!range) return true;
+  for (std::size_t i = range->first; i < range->second; ++i) {
+    if (!IsKey(lines[i].text, key)) continue;
+    lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i));
+    return Store(path, lines);
+  }
+  return true;
 }
 
 }  // namespace velmora

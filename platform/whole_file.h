@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -21,6 +22,10 @@ class FileWriteError : public std::runtime_error {
   std::string path_;
   int error_number_;
 };
+
+// The file's bytes; nothing when it cannot be opened or read (a folder
+// cannot). Never throws.
+std::optional<std::string> ReadWholeFile(const std::string& path);
 
 // Creates or replaces the file with exactly these bytes. A regular file is
 // written beside its place and renamed over it, so a write the disk cannot

@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/file_writer.h"
+#include "platform/whole_file.h"
 
 namespace velmora {
 namespace {
@@ -45,6 +45,23 @@ FileWriteError::FileWriteError(Stage stage, std::string path, int error_number)
       stage_(stage),
       path_(std::move(path)),
       error_number_(error_number) {}
+
+std::optional<std::string> ReadWholeFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::string content;
+  char buffer[65536];
+  while (true) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ::close(fd);
+      if (n < 0) return std::nullopt;
+      return content;
+    }
+    content.append(buffer, static_cast<std::size_t>(n));
+  }
+}
 
 void WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes) {
   struct stat existing {};

@@ -1,0 +1,12 @@
+#include <filesystem>
+
+#include "platform/program_path.h"
+
+namespace velmora {
+
+std::string RunningProgramPath() {
+  std::error_code ignored;
+  return std::filesystem::read_symlink("/proc/self/exe", ignored).string();
+}
+
+}  // namespace velmora

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace velmora {
+
+// The current user's registry as the program relies on it: keys named by
+// backslash paths under HKEY_CURRENT_USER (a leading backslash is allowed),
+// matched without regard to letter case, holding string values; the unnamed
+// value has the empty name. Stored as a text hive in the .reg export format.
+class RegistryHive {
+ public:
+  struct Key {
+    std::string name;                                                   // as first created
+    std::map<std::string, std::pair<std::string, std::string>> values;  // folded name -> name, data
+    std::map<std::string, Key> subkeys;                                 // folded name -> key
+  };
+
+  bool Exists(std::string_view path) const;
+  // Creates the key and any missing parents; false for an empty path.
+  bool Create(std::string_view path);
+  // False when the key does not exist.
+  bool SetString(std::string_view path, std::string_view name, std::string_view data);
+  std::optional<std::string> GetString(std::string_view path, std::string_view name) const;
+  // Deletes the key with all its subkeys; false when it does not exist.
+  bool Delete(std::string_view path);
+
+  std::string ToRegText() const;
+  // Nothing when the text is not a hive we wrote (or could have).
+  static std::optional<RegistryHive> FromRegText(std::string_view text);
+
+ private:
+  const Key* Find(std::string_view path) const;
+  Key root_;
+};
+
+// One operation's access to the hive file: the hive is locked against other
+// running copies of the program from construction to destruction, read once,
+// and saved after every change. Never throws from reading: a missing or
+// unreadable hive is empty, and a damaged one is moved aside first.
+class RegistryAccessor {
+ public:
+  RegistryAccessor();
+  ~RegistryAccessor();
+  RegistryAccessor(const RegistryAccessor&) = delete;
+  RegistryAccessor& operator=(const RegistryAccessor&) = delete;
+
+  bool KeyExists(std::string_view path) const;
+  std::optional<std::string> ReadString(std::string_view path, std::string_view name) const;
+  // Opens the key for writing, creating it and its parents: false when the
+  // hive cannot be used at all.
+  bool CreateKey(std::string_view path);
+  // Writes a string value into an existing key and saves the hive; throws
+  // "Failed to set data for '<name>'" when that fails.
+  void WriteString(std::string_view path, std::string_view name, std::string_view data);
+  // Deletes the key with its subkeys and saves; false when nothing was deleted.
+  bool DeleteKey(std::string_view path);
+
+  // Where the hive lives: $XDG_DATA_HOME/Ostrevane/hkcu.reg, else under
+  // $HOME/.local/share.
+  static std::string HivePath();
+
+ private:
+  bool Save() const;
+
+  std::string path_;
+  int lock_fd_ = -1;
+  RegistryHive hive_;
+};
+
+}  // namespace velmora

@@ -1,0 +1,177 @@
+#include <algorithm>
+#include <vector>
+
+#include "platform/registry.h"
+
+namespace velmora {
+namespace {
+
+constexpr std::string_view kHeader = "Windows Registry Editor Version 5.00";
+constexpr std::string_view kRoot = "HKEY_CURRENT_USER";
+
+std::string Fold(std::string_view s) {
+  std::string out(s);
+  std::transform(out.begin(), out.end(), out.begin(), [](char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  });
+  return out;
+}
+
+std::vector<std::string_view> Split(std::string_view path) {
+  std::vector<std::string_view> parts;
+  while (!path.empty()) {
+    const std::size_t slash = path.find('\\');
+    const std::string_view part = path.substr(0, slash);
+    if (!part.empty()) parts.push_back(part);
+    if (slash == std::string_view::npos) break;
+    path.remove_prefix(slash + 1);
+  }
+  return parts;
+}
+
+std::string Quote(std::string_view s) {
+  std::string out = "\"";
+  for (char c : s) {
+    if (c == '\\' || c == '"') out += '\\';
+    out += c;
+  }
+  return out + '"';
+}
+
+// Reads a quoted string at the front of `s`, moving past it.
+std::optional<std::string> Unquote(std::string_view& s) {
+  if (s.empty() || s.front() != '"') return std::nullopt;
+  std::string out;
+  for (std::size_t i = 1; i < s.size(); ++i) {
+    if (s[i] == '\\' && i + 1 < s.size()) {
+      out += s[++i];
+    } else if (s[i] == '"') {
+      s.remove_prefix(i + 1);
+      return out;
+    } else {
+      out += s[i];
+    }
+  }
+  return std::nullopt;
+}
+
+void Write(const RegistryHive::Key& key, const std::string& path, std::string& out) {
+  if (!path.empty()) {
+    out += "[" + std::string(kRoot) + path + "]\n";
+    for (const auto& [folded, value] : key.values) {
+      out += (value.first.empty() ? std::string("@") : Quote(value.first)) + "=" +
+             Quote(value.second) + "\n";
+    }
+    out += "\n";
+  }
+  for (const auto& [folded, child] : key.subkeys)
+    Write(child, path + "\\" + child.name, out);
+}
+
+}  // namespace
+
+const RegistryHive::Key* RegistryHive::Find(std::string_view path) const {
+  const Key* key = &root_;
+  for (std::string_view part : Split(path)) {
+    const auto it = key->subkeys.find(Fold(part));
+    if (it == key->subkeys.end()) return nullptr;
+    key = &it->second;
+  }
+  return key == &root_ ? nullptr : key;
+}
+
+bool RegistryHive::Exists(std::string_view path) const {
+  return Find(path) != nullptr;
+}
+
+bool RegistryHive::Create(std::string_view path) {
+  const auto parts = Split(path);
+  if (parts.empty()) return false;
+  Key* key = &root_;
+  for (std::string_view part : parts) {
+    Key& child = key->subkeys[Fold(part)];
+    if (child.name.empty()) child.name = std::string(part);
+    key = &child;
+  }
+  return true;
+}
+
+bool RegistryHive::SetString(std::string_view path, std::string_view name, std::string_view data) {
+  auto* key = const_cast<Key*>(Find(path));
+  if (key == nullptr) return false;
+  auto& value = key->values[Fold(name)];
+  if (value.first.empty()) value.first = std::string(name);
+  value.second = std::string(data);
+  return true;
+}
+
+std::optional<std::string> RegistryHive::GetString(std::string_view path,
+                                                   std::string_view name) const {
+  const Key* key = Find(path);
+  if (key == nullptr) return std::nullopt;
+  const auto it = key->values.find(Fold(name));
+  if (it == key->values.end()) return std::nullopt;
+  return it->second.second;
+}
+
+bool RegistryHive::Delete(std::string_view path) {
+  const auto parts = Split(path);
+  if (parts.empty()) return false;
+  Key* parent = &root_;
+  for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+    const auto it = parent->subkeys.find(Fold(parts[i]));
+    if (it == parent->subkeys.end()) return false;
+    parent = &it->second;
+  }
+  return parent->subkeys.erase(Fold(parts.back())) > 0;
+}
+
+std::string RegistryHive::ToRegText() const {
+  std::string out = std::string(kHeader) + "\n\n";
+  Write(root_, "", out);
+  return out;
+}
+
+std::optional<RegistryHive> RegistryHive::FromRegText(std::string_view text) {
+  RegistryHive hive;
+  std::string current;
+  bool header_seen = false;
+  while (!text.empty()) {
+    const std::size_t lf = text.find('\n');
+    std::string_view line = text.substr(0, lf);
+    text.remove_prefix(lf == std::string_view::npos ? text.size() : lf + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (!header_seen) {
+      if (line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);
+      if (line != kHeader) return std::nullopt;
+      header_seen = true;
+      continue;
+    }
+    if (line.empty()) continue;
+    if (line.front() == '[') {
+      const std::string prefix = "[" + std::string(kRoot) + "\\";
+      if (!line.starts_with(prefix) || line.back() != ']') return std::nullopt;
+      current = std::string(line.substr(prefix.size(), line.size() - prefix.size() - 1));
+      if (!hive.Create(current)) return std::nullopt;
+      continue;
+    }
+    if (current.empty()) return std::nullopt;
+    std::string name;
+    if (line.front() == '@') {
+      line.remove_prefix(1);
+    } else {
+      auto quoted = Unquote(line);
+      if (!quoted) return std::nullopt;
+      name = *quoted;
+    }
+    if (line.empty() || line.front() != '=') return std::nullopt;
+    line.remove_prefix(1);
+    const auto data = Unquote(line);
+    if (!data || !line.empty()) return std::nullopt;
+    hive.SetString(current, name, *data);
+  }
+  if (!header_seen) return RegistryHive();  // an empty file is an empty hive
+  return hive;
+}
+
+}  // namespace velmora

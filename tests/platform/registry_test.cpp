@@ -1,0 +1,171 @@
+#include "platform/registry.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "jpeg_fixtures.h"
+#include "temp_dir.h"
+
+namespace velmora {
+namespace {
+
+std::string Text(const std::string& path) {
+  const auto bytes = testing::ReadFile(path);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+TEST(RegistryHive, KeysMatchWithoutCaseAndDeleteWithTheirSubkeys) {
+  RegistryHive hive;
+  EXPECT_FALSE(hive.Exists("\\Software\\Classes"));
+  EXPECT_TRUE(hive.Create("\\Software\\Classes\\Quorvane\\shell\\open\\command"));
+  EXPECT_TRUE(hive.Exists("software\\CLASSES"));
+  EXPECT_TRUE(hive.SetString("SOFTWARE\\classes\\quorvane", "", "MJPG Video"));
+  EXPECT_TRUE(hive.SetString("Software\\Classes\\Quorvane", "", "MJPEG Video"));
+  EXPECT_EQ(hive.GetString("\\Software\\Classes\\Quorvane", ""), "MJPEG Video");
+  EXPECT_FALSE(hive.SetString("Software\\Missing", "", "x"));
+  EXPECT_FALSE(hive.Create(""));
+
+  EXPECT_TRUE(hive.Delete("\\software\\classes\\QUORVANE"));
+  EXPECT_FALSE(hive.Exists("Software\\Classes\\Quorvane\\shell"));
+  EXPECT_TRUE(hive.Exists("Software\\Classes"));
+  EXPECT_FALSE(hive.Delete("Software\\Classes\\Quorvane"));
+}
+
+TEST(RegistryHive, ReadsBackWhatItWritesInTheRegExportFormat) {
+  RegistryHive hive;
+  hive.Create("Software\\Classes\\Quorvane\\shell\\open\\command");
+  hive.SetString("Software\\Classes\\Quorvane\\shell\\open\\command", "", "/opt/My Apps/v \"%1\"");
+  hive.Create("Software\\X\\UserChoice");
+  hive.SetString("Software\\X\\UserChoice", "a", "back\\slash");
+  const std::string text = hive.ToRegText();
+  EXPECT_EQ(text,
+            "Windows Registry Editor Version 5.00\n\n"
+            "[HKEY_CURRENT_USER\\Software]\n\n"
+            "[HKEY_CURRENT_USER\\Software\\Classes]\n\n"
+            "[HKEY_CURRENT_USER\\Software\\Classes\\Quorvane]\n\n"
+            "[HKEY_CURRENT_USER\\Software\\Classes\\Quorvane\\shell]\n\n"
+            "[HKEY_CURRENT_USER\\Software\\Classes\\Quorvane\\shell\\open]\n\n"
+            "[HKEY_CURRENT_USER\\Software\\Classes\\Quorvane\\shell\\open\\command]\n"
+            "@=\"/opt/My Apps/v \\\"%1\\\"\"\n\n"
+            "[HKEY_CURRENT_USER\\Software\\X]\n\n"
+            "[HKEY_CURRENT_USER\\Software\\X\\UserChoice]\n"
+            "\"a\"=\"back\\\\slash\"\n\n");
+  const auto back = RegistryHive::FromRegText(text);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->ToRegText(), text);
+  EXPECT_EQ(back->GetString("software\\x\\userchoice", "A"), "back\\slash");
+
+  for (const char* damaged :
+       {"garbage", "Windows Registry Editor Version 5.00\n[HKEY_LOCAL_MACHINE\\X]\n",
+        "Windows Registry Editor Version 5.00\n@=\"no key\"\n",
+        "Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\X]\n@=\"open\n",
+        "Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\X]\n\"v\"=dword:1\n"}) {
+    EXPECT_FALSE(RegistryHive::FromRegText(damaged)) << damaged;
+  }
+  EXPECT_TRUE(RegistryHive::FromRegText(""));
+}
+
+class RegistryFileTest : public ::testing::Test {
+ protected:
+  RegistryFileTest() {
+    saved_ = std::getenv("XDG_DATA_HOME") ? std::getenv("XDG_DATA_HOME") : "";
+    ::setenv("XDG_DATA_HOME", dir_.File("data").c_str(), 1);
+  }
+  ~RegistryFileTest() override {
+    if (saved_.empty()) {
+      ::unsetenv("XDG_DATA_HOME");
+    } else {
+      ::setenv("XDG_DATA_HOME", saved_.c_str(), 1);
+    }
+  }
+  std::string Hive() const { return dir_.File("data/Ostrevane/hkcu.reg"); }
+
+  testing::TempDir dir_;
+  std::string saved_;
+};
+
+TEST_F(RegistryFileTest, ValuesReachTheHiveFile) {
+  EXPECT_EQ(RegistryAccessor::HivePath(), Hive());
+  {
+    RegistryAccessor registry;
+    EXPECT_FALSE(registry.KeyExists("\\Software\\Classes\\.mjpg"));
+    ASSERT_TRUE(registry.CreateKey("\\Software\\Classes\\.mjpg"));
+    registry.WriteString("\\Software\\Classes\\.mjpg", "", "Quorvane");
+  }
+  EXPECT_NE(Text(Hive()).find("[HKEY_CURRENT_USER\\Software\\Classes\\.mjpg]\n@=\"Quorvane\"\n"),
+            std::string::npos);
+  RegistryAccessor again;
+  EXPECT_EQ(again.ReadString("software\\classes\\.MJPG", ""), "Quorvane");
+  EXPECT_TRUE(again.DeleteKey("\\Software\\Classes"));
+  EXPECT_FALSE(again.DeleteKey("\\Software\\Classes"));
+  EXPECT_EQ(Text(Hive()).find("Classes"), std::string::npos);
+}
+
+TEST_F(RegistryFileTest, ADamagedHiveReadsAsEmptyAndIsKeptAside) {
+  std::filesystem::create_directories(dir_.File("data/Ostrevane"));
+  testing::WriteFile(Hive(), {0x00, 0xFF, 'j', 'u', 'n', 'k'});
+  {
+    RegistryAccessor registry;
+    EXPECT_FALSE(registry.KeyExists("Software"));
+    registry.CreateKey("Software\\A");
+    registry.WriteString("Software\\A", "v", "1");
+  }
+  EXPECT_EQ(testing::ReadFile(Hive() + ".damaged"),
+            (testing::ByteVector{0x00, 0xFF, 'j', 'u', 'n', 'k'}));
+  EXPECT_TRUE(RegistryAccessor().KeyExists("Software\\A"));
+}
+
+TEST_F(RegistryFileTest, AFailedSaveRaisesTheValuesName) {
+  std::filesystem::create_directories(Hive());  // a folder where the hive file should be
+  RegistryAccessor registry;
+  ASSERT_TRUE(registry.CreateKey("Software\\Classes\\.mjpg"));
+  try {
+    registry.WriteString("Software\\Classes\\.mjpg", "", "Quorvane");
+    FAIL();
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ(std::string(e.what()), "Failed to set data for ''");
+  }
+  try {
+    registry.WriteString("Software\\Classes\\.mjpg", "a", "x");
+    FAIL();
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ(std::string(e.what()), "Failed to set data for 'a'");
+  }
+}
+
+TEST_F(RegistryFileTest, TwoRunningCopiesNeverLoseEachOthersWrites) {
+  constexpr int kWrites = 40;
+  std::vector<pid_t> children;
+  for (int copy = 0; copy < 2; ++copy) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      for (int i = 0; i < kWrites; ++i) {
+        RegistryAccessor registry;
+        const std::string key = "Software\\Copy" + std::to_string(copy) + "\\K" + std::to_string(i);
+        registry.CreateKey(key);
+        registry.WriteString(key, "", "x");
+      }
+      ::_exit(0);
+    }
+    children.push_back(pid);
+  }
+  for (pid_t pid : children) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_EQ(status, 0);
+  }
+  RegistryAccessor registry;
+  for (int copy = 0; copy < 2; ++copy) {
+    for (int i = 0; i < kWrites; ++i) {
+      EXPECT_TRUE(
+          registry.KeyExists("Software\\Copy" + std::to_string(copy) + "\\K" + std::to_string(i)));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace velmora
