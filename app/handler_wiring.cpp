@@ -8,6 +8,7 @@
 #include "app/widgets/progress_bar.h"
 #include "app/widgets/speed_button.h"
 #include "app/widgets/spin_edit.h"
+#include "app/widgets/status_bar.h"
 
 namespace velmora {
 
@@ -49,6 +50,13 @@ void TForm1::ConnectHandlers() {
   tmrJogF->OnTimer = [this] { LetErrorsGoOn([&] { tmrJogFTimer(); }); };
   tmrJogB->OnTimer = [this] { tmrJogBTimer(); };
   spFrames->OnChange = [this] { spFramesChange(); };
+  for (QAction* help : {Help2, mnuHelp}) {
+    connect(help, &QAction::triggered, this, [this] { LetErrorsGoOn([&] { Help2Click(); }); });
+  }
+  for (QAction* about : {About1, mnuAbout}) {
+    connect(about, &QAction::triggered, this, [this] { LetErrorsGoOn([&] { mnuAboutClick(); }); });
+  }
+  StatusBar1->OnMouseDown = [this](QMouseEvent* e) { StatusBar1MouseDown(e->button()); };
   connect(mnuSetAssoc, &QAction::triggered, this,
           [this] { LetErrorsGoOn([&] { mnuSetAssocClick(); }); });
 }

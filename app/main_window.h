@@ -41,6 +41,9 @@ class TForm1 : public QMainWindow {
   void mnuShowHintClick();
   void Exit1Click();
   void mnuSetAssocClick();
+  void Help2Click();
+  void mnuAboutClick();
+  void StatusBar1MouseDown(Qt::MouseButton button);
   void FormActivate();
   void btnOpenClick();
   void btnSnapClick();

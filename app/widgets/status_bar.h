@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QWidget>
+#include <functional>
 #include <vector>
 
 namespace velmora {
@@ -14,6 +15,13 @@ class StatusBar : public QWidget {
   void SetPanelText(int index, const QString& text);
   QString PanelText(int index) const;
   QLabel* Panel(int index) const { return panels_[static_cast<std::size_t>(index)]; }
+
+  std::function<void(QMouseEvent*)> OnMouseDown;
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override {
+    if (OnMouseDown) OnMouseDown(event);
+  }
 
  private:
   std::vector<QLabel*> panels_;
