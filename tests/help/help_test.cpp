@@ -93,9 +93,10 @@ TEST_F(HelpTest, TheHelpWindowHoldsTheTextAndStandsBesideTheMainWindow) {
 
   auto form = Start();
   form->show();
+  QString shown_text;
   for (const QPoint corner : {QPoint(100, 80), QPoint(300, 200)}) {
     form->move(corner);
-    QString shown_text;
+    shown_text.clear();
     dialogs_.on_modal = [&](QDialog&) {
       shown_text = help_.Memo1->toPlainText();
       QTest::mouseClick(help_.Button1, Qt::LeftButton);
