@@ -23,8 +23,7 @@ void TForm1::OpenMovie(const QString& file_name) {
   Movie.MovieFileName = QFile::encodeName(file_name).toStdString();
   StatusBar1->SetPanelText(0, file_name);
   const bool exists = FileExists(Movie.MovieFileName);
-  for (QWidget* control : TransportControls())
-    control->setEnabled(exists);
+  for (QWidget* control : TransportControls()) control->setEnabled(exists);
   OpenMovieStream(Movie, Movie.MovieFileName);
   ProgressBar1->setMaximum(100);
   ProgressBar1->setValue(0);

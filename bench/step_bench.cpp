@@ -3,13 +3,9 @@
 // start of a small movie and at the tail of one past 4 GB.
 #include <benchmark/benchmark.h>
 
-// clang-format off
-#include <cstdio>
-#include <jpeglib.h>
-// clang-format on
-
 #include <fcntl.h>
 #include <unistd.h>
+#include "bare_decode.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -62,8 +58,9 @@ std::string HugeSparseMovie(const char* sample) {
     return bytes;
   }();
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (::pwrite(fd, tail.data(), tail.size(), hole) != static_cast<ssize_t>(tail.size()))
+  if (::pwrite(fd, tail.data(), tail.size(), hole) != static_cast<ssize_t>(tail.size())) {
     std::abort();
+  }
   ::close(fd);
   return path;
 }
@@ -93,28 +90,11 @@ void BM_ForwardStepPast4GB(benchmark::State& state, const char* sample) {
 void BM_BareDecode(benchmark::State& state, const char* sample) {
   MovieState movie = OpenMovie(SamplePath(sample));
   std::vector<FrameStream> frames;
-  while (movie.CurrentPos < movie.MovieSize)
-    frames.push_back(velmora::ForwardStep(movie));
+  while (movie.CurrentPos < movie.MovieSize) frames.push_back(velmora::ForwardStep(movie));
   std::vector<std::uint8_t> pixels;
   std::size_t next = 0;
   for (auto _ : state) {
-    const FrameStream& frame = frames[next++ % frames.size()];
-    jpeg_decompress_struct cinfo;
-    jpeg_error_mgr err;
-    cinfo.err = jpeg_std_error(&err);
-    err.emit_message = [](j_common_ptr, int) {};
-    jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, frame.data(), static_cast<unsigned long>(frame.size()));
-    jpeg_read_header(&cinfo, TRUE);
-    cinfo.out_color_space = JCS_EXT_BGR;
-    jpeg_start_decompress(&cinfo);
-    const std::size_t stride = (cinfo.output_width * 3 + 3) & ~3u;
-    pixels.resize(stride * cinfo.output_height);
-    while (cinfo.output_scanline < cinfo.output_height) {
-      JSAMPROW row = pixels.data() + stride * cinfo.output_scanline;
-      jpeg_read_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_destroy_decompress(&cinfo);
+    velmora::bench::BareDecode(frames[next++ % frames.size()], pixels);
     benchmark::DoNotOptimize(pixels.data());
   }
   state.counters["frames/s"] =
@@ -134,8 +114,7 @@ void BM_BackStep(benchmark::State& state, const char* sample) {
 
 void BM_EndStep(benchmark::State& state, const char* sample) {
   MovieState movie = OpenMovie(SamplePath(sample));
-  for (auto _ : state)
-    Show(velmora::EndStep(movie));
+  for (auto _ : state) Show(velmora::EndStep(movie));
   state.counters["steps/s"] =
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }

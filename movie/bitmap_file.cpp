@@ -15,8 +15,7 @@ class LittleEndianWriter {
 
  private:
   void Put(std::uint32_t v, int count) {
-    for (int i = 0; i < count; ++i)
-      out_.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    for (int i = 0; i < count; ++i) out_.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
   }
   std::vector<std::uint8_t>& out_;
 };
@@ -50,8 +49,7 @@ std::vector<std::uint8_t> SaveBitmapFile(const DecodedBitmap& bitmap) {
   w.U32(palette_size);
   w.U32(0);  // all colours important
 
-  for (std::uint32_t argb : bitmap.palette)
-    w.U32(argb & 0x00FFFFFF);  // blue, green, red, 0
+  for (std::uint32_t argb : bitmap.palette) w.U32(argb & 0x00FFFFFF);  // blue, green, red, 0
   const auto stride = static_cast<std::size_t>(bitmap.stride);
   out.resize(pixel_offset + image_size);
   for (int y = 0; y < bitmap.height; ++y) {

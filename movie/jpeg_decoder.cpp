@@ -10,9 +10,9 @@
 #include <string>
 
 // libjpeg reports fatal errors by calling error_exit, which must not return.
-// We longjmp out of it, so every function below that calls setjmp is plain C
-// in spirit: only C structs and scalars live in its frame, and the C++
-// wrappers at the bottom turn the returned code into an exception.
+// We longjmp out of it to RunTrapped, so RunTrapped and everything it calls
+// are plain C in spirit: only C structs and scalars live in their frames,
+// and the C++ wrappers at the bottom turn the returned code into an exception.
 
 namespace velmora {
 namespace {
@@ -56,35 +56,22 @@ std::int64_t RowStride(int width, bool grey) {
   return (row + 3) & ~std::int64_t{3};
 }
 
-// Fills *out from the header; returns 0 or libjpeg's message code. The
-// colour spaces we cannot show are refused here, so that a frame fails when
-// it is loaded rather than when it is first drawn.
-int ReadHeaderTrapped(const std::uint8_t* data, unsigned long size, JpegHeader* out) {
-  jpeg_decompress_struct cinfo;
-  ErrorTrap trap;
-  jpeg_progress_mgr progress;
-  PrepareDecompress(&cinfo, &trap, &progress);
-  if (setjmp(trap.jump)) {
-    const int code = trap.mgr.msg_code;
-    jpeg_destroy_decompress(&cinfo);
-    return code;
-  }
-  jpeg_mem_src(&cinfo, data, size);
-  jpeg_read_header(&cinfo, TRUE);
-  const bool grey = cinfo.num_components == 1;
-  const bool colour = cinfo.num_components == 3 &&
-                      (cinfo.jpeg_color_space == JCS_YCbCr || cinfo.jpeg_color_space == JCS_RGB);
-  if (!grey && !colour) ERREXIT(&cinfo, JERR_CONVERSION_NOTIMPL);
-  if (RowStride(static_cast<int>(cinfo.image_width), grey) * cinfo.image_height >
+// Describes the image from its header. The colour spaces we cannot show are
+// refused here, so that a frame fails when it is loaded rather than when it
+// is first drawn. Reports through libjpeg's error exit.
+void Describe(j_decompress_ptr cinfo, JpegHeader* out) {
+  const bool grey = cinfo->num_components == 1;
+  const bool colour = cinfo->num_components == 3 &&
+                      (cinfo->jpeg_color_space == JCS_YCbCr || cinfo->jpeg_color_space == JCS_RGB);
+  if (!grey && !colour) ERREXIT(cinfo, JERR_CONVERSION_NOTIMPL);
+  if (RowStride(static_cast<int>(cinfo->image_width), grey) * cinfo->image_height >
       kMaxDecodedBytes) {
-    ERREXIT1(&cinfo, JERR_IMAGE_TOO_BIG, JPEG_MAX_DIMENSION);
+    ERREXIT1(cinfo, JERR_IMAGE_TOO_BIG, JPEG_MAX_DIMENSION);
   }
-  out->width = static_cast<int>(cinfo.image_width);
-  out->height = static_cast<int>(cinfo.image_height);
+  out->width = static_cast<int>(cinfo->image_width);
+  out->height = static_cast<int>(cinfo->image_height);
   out->grey = grey;
-  out->progressive = cinfo.progressive_mode != 0;
-  jpeg_destroy_decompress(&cinfo);
-  return 0;
+  out->progressive = cinfo->progressive_mode != 0;
 }
 
 struct RawTarget {
@@ -97,8 +84,46 @@ struct RawTarget {
   int palette_size;
 };
 
-// Decodes into memory the caller owns; returns 0 or libjpeg's message code.
-int DecodeTrapped(const std::uint8_t* data, unsigned long size, RawTarget* target) {
+// Decodes into memory the caller owns. Reports through libjpeg's error exit.
+void DecodeInto(j_decompress_ptr cinfo, RawTarget* target) {
+  cinfo->scale_num = 1;
+  cinfo->scale_denom = 1;
+  cinfo->do_fancy_upsampling = TRUE;
+  cinfo->dct_method = JDCT_ISLOW;
+  if (target->grey) {
+    cinfo->out_color_space = JCS_GRAYSCALE;
+    cinfo->quantize_colors = TRUE;
+    cinfo->desired_number_of_colors = kGreyLevels;
+    cinfo->two_pass_quantize = FALSE;
+  } else {
+    cinfo->out_color_space = JCS_EXT_BGR;
+  }
+  jpeg_start_decompress(cinfo);
+  // The buffer was sized from the header read at load; never write past it.
+  if (static_cast<int>(cinfo->output_width) != target->width ||
+      static_cast<int>(cinfo->output_height) != target->height ||
+      cinfo->output_components != (target->grey ? 1 : 3)) {
+    ERREXIT1(cinfo, JERR_IMAGE_TOO_BIG, JPEG_MAX_DIMENSION);
+  }
+  if (target->grey) {
+    target->palette_size = cinfo->actual_number_of_colors;
+    for (int i = 0; i < cinfo->actual_number_of_colors && i < kGreyLevels; ++i) {
+      const std::uint32_t v = cinfo->colormap[0][i];
+      target->palette[i] = 0xFF000000u | (v << 16) | (v << 8) | v;
+    }
+  }
+  while (cinfo->output_scanline < cinfo->output_height) {
+    JSAMPROW row = target->pixels + target->stride * cinfo->output_scanline;
+    jpeg_read_scanlines(cinfo, &row, 1);
+  }
+  // Whatever follows the last scan line is not looked at: the frame's end
+  // is the end of the image, and trailing bytes must not fail a good picture.
+}
+
+// The one place a libjpeg error lands: reads the header into *header and,
+// given a target, decodes into it. Returns 0 or libjpeg's message code.
+int RunTrapped(const std::uint8_t* data, unsigned long size, JpegHeader* header,
+               RawTarget* target) {
   jpeg_decompress_struct cinfo;
   ErrorTrap trap;
   jpeg_progress_mgr progress;
@@ -110,38 +135,8 @@ int DecodeTrapped(const std::uint8_t* data, unsigned long size, RawTarget* targe
   }
   jpeg_mem_src(&cinfo, data, size);
   jpeg_read_header(&cinfo, TRUE);
-  cinfo.scale_num = 1;
-  cinfo.scale_denom = 1;
-  cinfo.do_fancy_upsampling = TRUE;
-  cinfo.dct_method = JDCT_ISLOW;
-  if (target->grey) {
-    cinfo.out_color_space = JCS_GRAYSCALE;
-    cinfo.quantize_colors = TRUE;
-    cinfo.desired_number_of_colors = kGreyLevels;
-    cinfo.two_pass_quantize = FALSE;
-  } else {
-    cinfo.out_color_space = JCS_EXT_BGR;
-  }
-  jpeg_start_decompress(&cinfo);
-  // The buffer was sized from the header read at load; never write past it.
-  if (static_cast<int>(cinfo.output_width) != target->width ||
-      static_cast<int>(cinfo.output_height) != target->height ||
-      cinfo.output_components != (target->grey ? 1 : 3)) {
-    ERREXIT1(&cinfo, JERR_IMAGE_TOO_BIG, JPEG_MAX_DIMENSION);
-  }
-  if (target->grey) {
-    target->palette_size = cinfo.actual_number_of_colors;
-    for (int i = 0; i < cinfo.actual_number_of_colors && i < kGreyLevels; ++i) {
-      const std::uint32_t v = cinfo.colormap[0][i];
-      target->palette[i] = 0xFF000000u | (v << 16) | (v << 8) | v;
-    }
-  }
-  while (cinfo.output_scanline < cinfo.output_height) {
-    JSAMPROW row = target->pixels + target->stride * cinfo.output_scanline;
-    jpeg_read_scanlines(&cinfo, &row, 1);
-  }
-  // Whatever follows the last scan line is not looked at: the frame's end
-  // is the end of the image, and trailing bytes must not fail a good picture.
+  Describe(&cinfo, header);
+  if (target != nullptr) DecodeInto(&cinfo, target);
   jpeg_destroy_decompress(&cinfo);
   return 0;
 }
@@ -153,7 +148,8 @@ JpegError::JpegError(int code)
 
 JpegHeader ReadJpegHeader(std::span<const std::uint8_t> data) {
   JpegHeader header;
-  const int code = ReadHeaderTrapped(data.data(), static_cast<unsigned long>(data.size()), &header);
+  const int code =
+      RunTrapped(data.data(), static_cast<unsigned long>(data.size()), &header, nullptr);
   if (code != 0) throw JpegError(code);
   return header;
 }
@@ -174,7 +170,9 @@ DecodedBitmap DecodeJpeg(std::span<const std::uint8_t> data, const JpegHeader& h
                    header.grey,
                    bitmap.palette.data(),
                    0};
-  const int code = DecodeTrapped(data.data(), static_cast<unsigned long>(data.size()), &target);
+  JpegHeader again;
+  const int code =
+      RunTrapped(data.data(), static_cast<unsigned long>(data.size()), &again, &target);
   if (code != 0) throw JpegError(code);
   if (header.grey) bitmap.palette.resize(static_cast<std::size_t>(target.palette_size));
   return bitmap;

@@ -30,10 +30,8 @@ std::vector<Line> SplitLines(const std::string& content) {
 
 std::string_view Trim(std::string_view s) {
   const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-  while (!s.empty() && blank(s.front()))
-    s.remove_prefix(1);
-  while (!s.empty() && blank(s.back()))
-    s.remove_suffix(1);
+  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
   return s;
 }
 
@@ -65,8 +63,7 @@ std::optional<std::pair<std::size_t, std::size_t>> FindSection(const std::vector
     const auto name = SectionName(lines[i].text);
     if (!name || !SameName(*name, section)) continue;
     std::size_t end = i + 1;
-    while (end < lines.size() && !SectionName(lines[end].text))
-      ++end;
+    while (end < lines.size() && !SectionName(lines[end].text)) ++end;
     return std::make_pair(i + 1, end);
   }
   return std::nullopt;
@@ -75,8 +72,7 @@ std::optional<std::pair<std::size_t, std::size_t>> FindSection(const std::vector
 // The write lands whole or not at all.
 bool Store(const std::string& path, const std::vector<Line>& lines) {
   std::string content;
-  for (const Line& line : lines)
-    content += line.text + line.ending;
+  for (const Line& line : lines) content += line.text + line.ending;
   try {
     WriteWholeFile(path, {reinterpret_cast<const std::uint8_t*>(content.data()), content.size()});
     return true;
@@ -133,16 +129,7 @@ bool WriteProfileString(const std::string& path, std::string_view section, std::
     lines.push_back({"[" + std::string(section) + "]", ending});
     lines.push_back(entry);
   }
-
-  std::string content;
-  for (const Line& line : lines)
-    content += line.text + line.ending;
-  try {
-    WriteWholeFile(path, {reinterpret_cast<const std::uint8_t*>(content.data()), content.size()});
-    return true;
-  } catch (const FileWriteError&) {
-    return false;
-  }
+  return Store(path, lines);
 }
 
 bool DeleteProfileKey(const std::string& path, std::string_view section, std::string_view key) {

@@ -64,8 +64,7 @@ void Write(const RegistryHive::Key& key, const std::string& path, std::string& o
     }
     out += "\n";
   }
-  for (const auto& [folded, child] : key.subkeys)
-    Write(child, path + "\\" + child.name, out);
+  for (const auto& [folded, child] : key.subkeys) Write(child, path + "\\" + child.name, out);
 }
 
 }  // namespace

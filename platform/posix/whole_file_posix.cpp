@@ -67,8 +67,9 @@ void WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes
   struct stat existing {};
   const bool exists = ::lstat(path.c_str(), &existing) == 0;
   if (exists && !S_ISREG(existing.st_mode)) {
-    if (S_ISDIR(existing.st_mode))
+    if (S_ISDIR(existing.st_mode)) {
       throw FileWriteError(FileWriteError::Stage::kCreate, path, EISDIR);
+    }
     WriteInPlace(path, bytes);
     return;
   }

@@ -113,8 +113,7 @@ QString QtNameFilters(const QString& filter) {
   QStringList filters;
   for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
     QStringList patterns = parts[i + 1].split(';', Qt::SkipEmptyParts);
-    for (QString& p : patterns)
-      p = p.trimmed();
+    for (QString& p : patterns) p = p.trimmed();
     filters << parts[i] + " (" + patterns.join(' ') + ")";
   }
   return filters.join(";;");

@@ -51,8 +51,7 @@ std::vector<std::uint8_t> EncodeJpeg(const RgbImage& image, const EncodeOptions&
     JSAMPROW row = src;
     if (options.cmyk) {
       for (int x = 0; x < image.width; ++x) {
-        for (int c = 0; c < 3; ++c)
-          row_cmyk[x * 4 + c] = src[x * image.components + c];
+        for (int c = 0; c < 3; ++c) row_cmyk[x * 4 + c] = src[x * image.components + c];
         row_cmyk[x * 4 + 3] = 0;
       }
       row = row_cmyk.data();

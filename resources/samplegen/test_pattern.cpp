@@ -46,8 +46,7 @@ struct Canvas {
   }
   void Fill(int x0, int y0, int w, int h, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
     for (int y = y0; y < y0 + h; ++y) {
-      for (int x = x0; x < x0 + w; ++x)
-        Put(x, y, r, g, b);
+      for (int x = x0; x < x0 + w; ++x) Put(x, y, r, g, b);
     }
   }
 };

@@ -40,8 +40,7 @@ class FormTest : public ::testing::Test {
   }
   std::string WriteColourMovie(const std::string& name, int count = 4) {
     std::vector<ByteVector> frames;
-    for (int i = 0; i < count; ++i)
-      frames.push_back(ColourFrame(64, 48, i));
+    for (int i = 0; i < count; ++i) frames.push_back(ColourFrame(64, 48, i));
     return WriteMovie(name, frames);
   }
 

@@ -329,29 +329,26 @@ TEST_F(MainWindowTest, TheHintSwitchSilencesAndRestoresEveryHint) {
        "Left-click and drag to move slider.\n\rRight-click to set 'avi export' end-marker."},
       {form->spFrames, "Set delay between showing each frame"},
   };
-  for (const auto& [widget, hint] : hinted)
-    EXPECT_EQ(widget->toolTip(), hint);
+  for (const auto& [widget, hint] : hinted) EXPECT_EQ(widget->toolTip(), hint);
 
   form->mnuShowHint->trigger();
   EXPECT_FALSE(form->mnuShowHint->isChecked());
-  for (const auto& [widget, hint] : hinted)
-    EXPECT_TRUE(widget->toolTip().isEmpty());
+  for (const auto& [widget, hint] : hinted) EXPECT_TRUE(widget->toolTip().isEmpty());
 
   form->mnuShowHint->trigger();
   EXPECT_TRUE(form->mnuShowHint->isChecked());
-  for (const auto& [widget, hint] : hinted)
-    EXPECT_EQ(widget->toolTip(), hint);
+  for (const auto& [widget, hint] : hinted) EXPECT_EQ(widget->toolTip(), hint);
 
   int hinted_widgets = 0;
-  for (QWidget* w : form->findChildren<QWidget*>())
-    hinted_widgets += !w->toolTip().isEmpty();
+  for (QWidget* w : form->findChildren<QWidget*>()) hinted_widgets += !w->toolTip().isEmpty();
   EXPECT_EQ(hinted_widgets, 10) << "other controls have no hints";
 }
 
 QStringList Captions(const QMenu* menu) {
   QStringList captions;
-  for (const QAction* action : menu->actions())
+  for (const QAction* action : menu->actions()) {
     captions << (action->isSeparator() ? "-" : action->text());
+  }
   return captions;
 }
 
@@ -378,8 +375,9 @@ TEST_F(MainWindowTest, MenusInOrder) {
 TEST_F(MainWindowTest, OnlyTheDelayBoxTakesTheFocus) {
   auto form = Start();
   for (QWidget* w : form->findChildren<QWidget*>()) {
-    if (w == form->spFrames || form->spFrames->isAncestorOf(w) || !w->isVisibleTo(form.get()))
+    if (w == form->spFrames || form->spFrames->isAncestorOf(w) || !w->isVisibleTo(form.get())) {
       continue;
+    }
     EXPECT_EQ(w->focusPolicy(), Qt::NoFocus) << w->metaObject()->className();
   }
   for (SpeedButton* b : {form->btnOpen, form->btnHome, form->btnJogBack, form->btnRun,

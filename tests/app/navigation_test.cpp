@@ -24,8 +24,7 @@ class NavigationWindowTest : public testing::FormTest {
   }
   std::vector<ByteVector> SmallFrames(int count) {
     std::vector<ByteVector> frames;
-    for (int i = 0; i < count; ++i)
-      frames.push_back(testing::ColourFrame(32, 24, i));
+    for (int i = 0; i < count; ++i) frames.push_back(testing::ColourFrame(32, 24, i));
     return frames;
   }
 
@@ -85,11 +84,9 @@ TEST_F(NavigationWindowTest, AFrameLongerThanTheWindowIsNeverShown) {
 
 TEST_F(NavigationWindowTest, BackStepsShowThePreviousFrame) {
   std::vector<ByteVector> frames = SmallFrames(6);
-  for (auto& f : frames)
-    f = testing::PaddedToSize(f, 2000);  // equal lengths, as the rule assumes
+  for (auto& f : frames) f = testing::PaddedToSize(f, 2000);  // equal lengths, as the rule assumes
   auto form = Open(frames);
-  for (int i = 0; i < 4; ++i)
-    form->btnJogForwardClick();
+  for (int i = 0; i < 4; ++i) form->btnJogForwardClick();
   ASSERT_EQ(Shown(*form), 4);
   QTest::mouseClick(form->btnJogBack, Qt::LeftButton);
   EXPECT_EQ(Shown(*form), 3);

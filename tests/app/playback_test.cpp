@@ -162,8 +162,7 @@ TEST_F(PlaybackTest, AJogDuringPlaybackSuspendsItAndResumesAFullDelayLater) {
 }
 
 TEST_F(PlaybackTest, JogBackRepeats) {
-  for (int i = 0; i < 10; ++i)
-    form_->btnJogForwardClick();
+  for (int i = 0; i < 10; ++i) form_->btnJogForwardClick();
   const std::int64_t before = form_->Movie.CurrentPos;
   PressJog(form_->btnJogBack);
   clock_.Advance(500);

@@ -19,8 +19,9 @@ class SnapshotTest : public testing::FormTest {
  protected:
   void SetUp() override {
     // Equal lengths, so that a back step lands just inside the next frame.
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 3; ++i) {
       frames_.push_back(testing::PaddedToSize(testing::ColourFrame(48, 32, i), 1500));
+    }
     form_ = Start({Q(WriteMovie("movie.mjpg", frames_))});
   }
   // Snaps into `name`; the bytes written, empty when no file was made.

@@ -176,8 +176,7 @@ TEST(FrameScanner, EndCutRunsFromTheLastStartToTheEndOfTheWindow) {
 
 TEST(FrameScanner, ReadScanWindowLeavesTheStreamPastTheBytesRead) {
   ByteVector movie(200000);
-  for (std::size_t i = 0; i < movie.size(); ++i)
-    movie[i] = static_cast<std::uint8_t>(i * 7);
+  for (std::size_t i = 0; i < movie.size(); ++i) movie[i] = static_cast<std::uint8_t>(i * 7);
   MemoryStream stream(movie);
 
   const ScanWindow full = ReadScanWindow(stream, 10);
@@ -220,8 +219,7 @@ TEST(FrameScanner, BackAndEndWindowsNeverStartBeforeTheMovie) {
 
 TEST(FrameScanner, ForwardCutsWalkAMovieFrameByFrame) {
   std::vector<ByteVector> frames;
-  for (int i = 0; i < 5; ++i)
-    frames.push_back(testing::ColourFrame(40, 30, i));
+  for (int i = 0; i < 5; ++i) frames.push_back(testing::ColourFrame(40, 30, i));
   MemoryStream stream(testing::Join(frames));
 
   std::int64_t pos = 0;

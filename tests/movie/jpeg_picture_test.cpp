@@ -185,8 +185,7 @@ TEST(JpegPicture, FramesCutAnywhereOrFullOfNoiseNeverCrash) {
     }
     ExpectNoCrash(noisy);
     ByteVector noise(random() % 4000);
-    for (auto& b : noise)
-      b = static_cast<std::uint8_t>(random());
+    for (auto& b : noise) b = static_cast<std::uint8_t>(random());
     if (noise.size() >= 2) {
       noise[0] = 0xFF;
       noise[1] = 0xD8;

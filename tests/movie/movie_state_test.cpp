@@ -25,8 +25,7 @@ TEST(FrameRateText, TableOfDelays) {
       {100, "(10.0 fps)"}, {120, "(8.3 fps)"},    {150, "(6.7 fps)"}, {1000, "(1.0 fps)"},
       {3000, "(0.3 fps)"}, {999999, "(0.0 fps)"}, {11, "(91.0 fps)"}, {5, "(200.0 fps)"},
   };
-  for (const auto& [delay, text] : table)
-    EXPECT_EQ(FrameRateText(delay, "."), text) << delay;
+  for (const auto& [delay, text] : table) EXPECT_EQ(FrameRateText(delay, "."), text) << delay;
   EXPECT_EQ(FrameRateText(120, ","), "(8,3 fps)");
   EXPECT_FALSE(FrameRateText(0, "."));
   EXPECT_FALSE(FrameRateText(-5, "."));

@@ -49,8 +49,9 @@ TEST(ParseIniInteger, ValueForms) {
       {"1e3", std::nullopt},
       {"yes", std::nullopt},
   };
-  for (const auto& [text, expected] : table)
+  for (const auto& [text, expected] : table) {
     EXPECT_EQ(ParseIniInteger(text), expected) << '"' << text << '"';
+  }
 }
 
 TEST(ProfileFile, ReadsMatchWithoutCaseAndTrimBlanksAndQuotes) {
@@ -104,8 +105,9 @@ TEST(ProfileFile, AFailedWriteLeavesTheFileWholeAndSaysSo) {
   // A write cut short (here by a file-size limit) never leaves a truncated file.
   const std::string path = dir.File("big.ini");
   std::string original = "[Player]\n";
-  for (int i = 0; i < 500; ++i)
+  for (int i = 0; i < 500; ++i) {
     original += "Key" + std::to_string(i) + "=" + std::string(20, 'v') + "\n";
+  }
   Put(path, original);
   rlimit saved{};
   ::getrlimit(RLIMIT_FSIZE, &saved);

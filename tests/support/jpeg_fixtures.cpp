@@ -49,8 +49,7 @@ ByteVector GreyFrame(int width, int height, int index) {
 
 ByteVector Join(const std::vector<ByteVector>& parts) {
   ByteVector out;
-  for (const auto& p : parts)
-    out.insert(out.end(), p.begin(), p.end());
+  for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
   return out;
 }
 
@@ -75,8 +74,9 @@ ByteVector WithThumbnail(const ByteVector& frame, const ByteVector& inner) {
 
 ByteVector PaddedToSize(const ByteVector& frame, std::size_t total) {
   std::size_t extra = total - frame.size();
-  if (total < frame.size() || (extra > 0 && extra < 4))
+  if (total < frame.size() || (extra > 0 && extra < 4)) {
     throw std::runtime_error("cannot pad to that size");
+  }
   ByteVector out(frame.begin(), frame.begin() + 2);
   while (extra > 0) {
     std::size_t segment = std::min<std::size_t>(extra, 65535 + 2);
@@ -116,8 +116,7 @@ ByteVector WithRepeatedLastScan(const ByteVector& frame, int copies) {
   ByteVector scan(frame.begin() + static_cast<std::ptrdiff_t>(last_sos),
                   frame.begin() + static_cast<std::ptrdiff_t>(eoi));
   ByteVector out(frame.begin(), frame.begin() + static_cast<std::ptrdiff_t>(eoi));
-  for (int i = 0; i < copies; ++i)
-    out.insert(out.end(), scan.begin(), scan.end());
+  for (int i = 0; i < copies; ++i) out.insert(out.end(), scan.begin(), scan.end());
   out.push_back(0xFF);
   out.push_back(0xD9);
   return out;
