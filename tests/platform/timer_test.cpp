@@ -4,40 +4,55 @@
 
 #include <QEventLoop>
 #include <QTimer>
+#include <optional>
 #include <string>
 
 namespace velmora {
 namespace {
 
 // Which of two timers ticks first tells whether the first was restarted at
-// 60 ms: unchanged it ticks at 100 ms, before the reference at 150; a fresh
-// wait would put it at 160.
-std::string FirstTick(const std::function<void(Timer&)>& at_60_ms) {
+// 100 ms: unchanged it ticks at 200 ms, before the reference at 250; a fresh
+// wait would put it at 300 or later. Nothing when the machine was too busy to
+// make the change in time, which the caller retries.
+std::optional<std::string> FirstTickOnce(const std::function<void(Timer&)>& at_100_ms) {
   auto probe = CurrentTimerFactory().Create();
   auto reference = CurrentTimerFactory().Create();
   std::string order;
+  bool changed = false;
+  bool changed_in_time = true;
   QEventLoop loop;
   probe->OnTimer = [&] {
-    order += "probe ";
-    if (order.size() > 10) loop.quit();
+    if (!changed) changed_in_time = false;
+    if (order.empty()) order = "probe";
   };
   reference->OnTimer = [&] {
-    order += "reference ";
-    if (order.size() > 10) loop.quit();
+    if (order.empty()) order = "reference";
+    loop.quit();
   };
-  probe->SetInterval(100);
-  reference->SetInterval(150);
+  probe->SetInterval(200);
+  reference->SetInterval(250);
   probe->SetEnabled(true);
   reference->SetEnabled(true);
-  QTimer::singleShot(60, Qt::PreciseTimer, [&] { at_60_ms(*probe); });
+  QTimer::singleShot(100, Qt::PreciseTimer, [&] {
+    at_100_ms(*probe);
+    changed = true;
+  });
   loop.exec();
-  return order.substr(0, order.find(' '));
+  if (!changed_in_time) return std::nullopt;
+  return order;
+}
+
+std::string FirstTick(const std::function<void(Timer&)>& at_100_ms) {
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    if (auto order = FirstTickOnce(at_100_ms)) return *order;
+  }
+  return "machine too busy";
 }
 
 TEST(QtTimer, RestartsOnlyForANewIntervalOrWhenSwitchedOn) {
-  EXPECT_EQ(FirstTick([](Timer& t) { t.SetInterval(100); }), "probe");
+  EXPECT_EQ(FirstTick([](Timer& t) { t.SetInterval(200); }), "probe");
   EXPECT_EQ(FirstTick([](Timer& t) { t.SetEnabled(true); }), "probe");
-  EXPECT_EQ(FirstTick([](Timer& t) { t.SetInterval(101); }), "reference");
+  EXPECT_EQ(FirstTick([](Timer& t) { t.SetInterval(210); }), "reference");
   EXPECT_EQ(FirstTick([](Timer& t) {
               t.SetEnabled(false);
               t.SetEnabled(true);
