@@ -118,10 +118,11 @@ TForm2::TForm2() {
   setTabOrder(Memo1, Button1);
 
   Label1 = new LinkLabel("YouTube: Tutorial video", this, [this] { Label1Click(); });
-  Label1->setGeometry(24, 520, 113, 14);
   QFont link = PixelFont("Arial", 11);
   link.setUnderline(true);
   Label1->setFont(link);
+  Label1->move(24, 520);
+  Label1->adjustSize();  // sized to its text, as the font here measures it
   QPalette palette = Label1->palette();
   palette.setColor(QPalette::WindowText, Qt::blue);
   Label1->setPalette(palette);

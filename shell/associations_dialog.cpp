@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <algorithm>
 #include <filesystem>
 
 #include "app/error_box.h"
@@ -63,7 +64,9 @@ TForm3::TForm3() : ProgramPath(RunningProgramPath()) {
       Panel1);
   Label1->setTextFormat(Qt::PlainText);
   Label1->setWordWrap(true);
-  Label1->setGeometry(8, 12, 288, 28);
+  Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  // Grows downwards when this desktop's font needs a third line.
+  Label1->setGeometry(8, 12, 288, std::max(28, Label1->heightForWidth(288)));
   Label2 = new QLabel("(Un-check checkbox to remove the association)", Panel1);
   Label2->setTextFormat(Qt::PlainText);
   Label2->move(28, 56);
