@@ -7,13 +7,13 @@
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
-  std::unique_ptr<velmora::TForm1> main_window = velmora::TForm1::Create(application.arguments());
-  velmora::TForm2 help_window;
-  velmora::TForm3 associations_dialog;
-  velmora::TForm4 frame_rate_dialog;
-  velmora::Form2 = &help_window;
-  velmora::Form3 = &associations_dialog;
-  velmora::Form4 = &frame_rate_dialog;
+  const std::unique_ptr<velmora::TForm1> main_window =
+      velmora::TForm1::Create(application.arguments());
+  // The small windows belong to the main window and stay hidden until a
+  // command shows one of them.
+  velmora::Form2 = new velmora::TForm2(main_window.get());
+  velmora::Form3 = new velmora::TForm3(main_window.get());
+  velmora::Form4 = new velmora::TForm4(main_window.get());
   main_window->show();
   return application.exec();
 }

@@ -2,7 +2,7 @@
 
 namespace velmora {
 
-TForm4::TForm4() {
+TForm4::TForm4(QWidget* parent) : QDialog(parent) {
   setWindowTitle("AVI frames per second");
 }
 

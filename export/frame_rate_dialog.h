@@ -7,7 +7,7 @@ namespace velmora {
 // The AVI frame-rate dialog.
 class TForm4 : public QDialog {
  public:
-  TForm4();
+  explicit TForm4(QWidget* parent = nullptr);
 };
 
 inline TForm4* Form4 = nullptr;

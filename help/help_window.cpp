@@ -96,7 +96,7 @@ QStringList HelpLines() {
   };
 }
 
-TForm2::TForm2() {
+TForm2::TForm2(QWidget* parent) : QDialog(parent) {
   setWindowTitle("Velmorascope Help");
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);

@@ -18,7 +18,7 @@ QStringList HelpLines();
 // The help window: a fixed text and a link to the tutorial.
 class TForm2 : public QDialog {
  public:
-  TForm2();
+  explicit TForm2(QWidget* parent = nullptr);
 
   void Button1Click();
   void Label1Click();

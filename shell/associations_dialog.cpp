@@ -43,7 +43,7 @@ bool ClassKeyExists() {
   return RegistryAccessor().KeyExists(kClassKey);
 }
 
-TForm3::TForm3() : ProgramPath(RunningProgramPath()) {
+TForm3::TForm3(QWidget* parent) : QDialog(parent), ProgramPath(RunningProgramPath()) {
   setWindowTitle("File Associations");
   // A dialog border with no title-bar buttons: OK is the only way out.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);

@@ -14,7 +14,7 @@ namespace velmora {
 // as the one that opens .mjpg and .mjpeg files, or removes that again.
 class TForm3 : public QDialog {
  public:
-  TForm3();
+  explicit TForm3(QWidget* parent = nullptr);
 
   void FormShow();
   void btnOKClick();
