@@ -4,6 +4,8 @@
 //   playback_rate [movie] [seconds]
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
 #include <fstream>
@@ -32,10 +34,21 @@ long FramesBefore(const std::string& path, std::int64_t pos) {
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
-  const std::string movie = argc > 1 ? argv[1] : std::string(VELMORA_SAMPLE_DIR) + "/sample.mjpg";
+  // The window loads settings and moves to their folder: give it folders of
+  // its own, and a movie path that does not depend on the folder.
+  QTemporaryDir home;
+  qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit());
+  qputenv("XDG_DATA_HOME", home.path().toLocal8Bit());
+  const std::string movie = QFileInfo(argc > 1 ? argv[1] : VELMORA_SAMPLE_DIR "/sample.mjpg")
+                                .absoluteFilePath()
+                                .toStdString();
   const int seconds = argc > 2 ? std::atoi(argv[2]) : 3;
 
   auto form = velmora::TForm1::Create({"velmorascope", QString::fromStdString(movie)});
+  if (form->Movie.MovieStream == nullptr) {
+    std::fprintf(stderr, "playback_rate: cannot open %s\n", movie.c_str());
+    return 1;
+  }
   form->show();
   form->spFrames->setValue(33);
   const long first = FramesBefore(movie, form->Movie.CurrentPos);
