@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <QTest>
 
 #include "app/widgets/image_view.h"
 #include "app/widgets/speed_button.h"
+#include "file_size_limit.h"
 #include "form_fixture.h"
 
 namespace velmora {
@@ -123,16 +122,8 @@ TEST_F(SnapshotTest, AFullDiskIsReportedAndLeavesNoPartialFile) {
   // A regular file cut short: the old file stays as it was.
   const std::string path = dir_.File("old.jpg");
   testing::WriteFile(path, {'o', 'l', 'd'});
-  rlimit saved{};
-  ::getrlimit(RLIMIT_FSIZE, &saved);
-  const auto handler = ::signal(SIGXFSZ, SIG_IGN);
-  rlimit small = saved;
-  small.rlim_cur = 100;
-  ::setrlimit(RLIMIT_FSIZE, &small);
   dialogs_.save_answers.push_back(Q(path));
-  form_->btnSnap->click();
-  ::setrlimit(RLIMIT_FSIZE, &saved);
-  ::signal(SIGXFSZ, handler);
+  testing::WithFileSizeLimit(100, [&] { form_->btnSnap->click(); });
   ASSERT_EQ(dialogs_.messages.size(), 2u);
   EXPECT_EQ(dialogs_.messages[1].text, "Cannot write file \"" + Q(path) + "\". File too large.");
   EXPECT_EQ(testing::ReadFile(path), (ByteVector{'o', 'l', 'd'}));

@@ -1,11 +1,10 @@
 #include "platform/profile_file.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 
 #include <filesystem>
 
+#include "file_size_limit.h"
 #include "jpeg_fixtures.h"
 #include "platform/ini_file.h"
 #include "platform/shell_folders.h"
@@ -109,15 +108,9 @@ TEST(ProfileFile, AFailedWriteLeavesTheFileWholeAndSaysSo) {
     original += "Key" + std::to_string(i) + "=" + std::string(20, 'v') + "\n";
   }
   Put(path, original);
-  rlimit saved{};
-  ::getrlimit(RLIMIT_FSIZE, &saved);
-  const auto previous_handler = ::signal(SIGXFSZ, SIG_IGN);
-  rlimit small = saved;
-  small.rlim_cur = 4096;
-  ::setrlimit(RLIMIT_FSIZE, &small);
-  const bool written = WriteProfileString(path, "Player", "Frames", "1");
-  ::setrlimit(RLIMIT_FSIZE, &saved);
-  ::signal(SIGXFSZ, previous_handler);
+  bool written = true;
+  testing::WithFileSizeLimit(4096,
+                             [&] { written = WriteProfileString(path, "Player", "Frames", "1"); });
   EXPECT_FALSE(written);
   EXPECT_EQ(Text(path), original);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2)
