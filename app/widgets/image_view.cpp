@@ -19,8 +19,8 @@ QImage ImageOfBitmap(const DecodedBitmap& bitmap) {
 ImageView::ImageView(QWidget* parent) : QWidget(parent) {}
 
 void ImageView::SetPicture(JpegPicture picture) {
+  image_ = QImage();  // it looks into the old picture's pixels
   picture_.emplace(std::move(picture));
-  image_ = QImage();
   update();
 }
 
