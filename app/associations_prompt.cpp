@@ -11,9 +11,7 @@
 namespace velmora {
 
 void TForm1::mnuSetAssocClick() {
-  if (Form3 == nullptr) return;
-  Form3->move(frameGeometry().topLeft() + QPoint(80, 50));
-  CurrentDialogs().ShowModal(*Form3);
+  ShowModalAt(Form3, QPoint(80, 50));
 }
 
 // Offered at start-up while the program has neither saved settings nor a

@@ -7,9 +7,7 @@
 namespace velmora {
 
 void TForm1::Help2Click() {
-  if (Form2 == nullptr) return;
-  Form2->move(frameGeometry().topLeft() + QPoint(10, 30));
-  CurrentDialogs().ShowModal(*Form2);
+  ShowModalAt(Form2, QPoint(10, 30));
 }
 
 // Notices have no icon and stand centred on the screen, not over the window.

@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QFile>
 #include <QFrame>
 #include <QGuiApplication>
@@ -66,6 +67,12 @@ void TForm1::ApplyHintSwitch() {
 
 void TForm1::Exit1Click() {
   close();
+}
+
+void TForm1::ShowModalAt(QDialog* dialog, QPoint offset) {
+  if (dialog == nullptr) return;
+  dialog->move(frameGeometry().topLeft() + offset);
+  CurrentDialogs().ShowModal(*dialog);
 }
 
 std::vector<QWidget*> TForm1::TransportControls() const {

@@ -9,6 +9,7 @@
 #include "platform/timer.h"
 
 class QAction;
+class QDialog;
 class QFrame;
 class QLabel;
 class QMenu;
@@ -162,6 +163,9 @@ class TForm1 : public QMainWindow {
   void ApplyHintSwitch();
   void LayOutClientArea();
   void ConnectHandlers();
+  // Places one of the program's small windows at `offset` from this
+  // window's corner and shows it modally; nothing when it was not created.
+  void ShowModalAt(QDialog* dialog, QPoint offset);
   void SetFrameDelay(int milliseconds);
   void Pause();
   void PutProgressOnBar();

@@ -12,4 +12,9 @@ inline constexpr int kDocumentsFolder = 5;
 // folder that cannot be found. Never fails loudly.
 std::string SpecialFolderPath(int folder);
 
+// $XDG_CONFIG_HOME and $XDG_DATA_HOME, else their defaults under $HOME;
+// relative values are ignored, as the XDG rules say.
+std::string XdgConfigHome();
+std::string XdgDataHome();
+
 }  // namespace velmora

@@ -4,22 +4,15 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 
 #include "platform/registry.h"
+#include "platform/shell_folders.h"
 #include "platform/whole_file.h"
 
 namespace velmora {
 namespace {
-
-std::string DataHome() {
-  const char* data = std::getenv("XDG_DATA_HOME");
-  if (data != nullptr && data[0] == '/') return data;
-  const char* home = std::getenv("HOME");
-  return std::string(home != nullptr ? home : "") + "/.local/share";
-}
 
 // A damaged hive is kept for the user to look at, never overwritten.
 void MoveAside(const std::string& path) {
@@ -35,7 +28,7 @@ void MoveAside(const std::string& path) {
 }  // namespace
 
 std::string RegistryAccessor::HivePath() {
-  return DataHome() + "/Ostrevane/hkcu.reg";
+  return XdgDataHome() + "/Ostrevane/hkcu.reg";
 }
 
 RegistryAccessor::RegistryAccessor() : path_(HivePath()) {

@@ -13,17 +13,17 @@ std::string Environment(const char* name) {
   return value != nullptr ? value : "";
 }
 
-std::string ConfigHome() {
-  const std::string config = Environment("XDG_CONFIG_HOME");
-  if (!config.empty() && config.front() == '/') return config;  // relative values are ignored
+std::string XdgHome(const char* variable, const char* fallback_below_home) {
+  const std::string value = Environment(variable);
+  if (!value.empty() && value.front() == '/') return value;
   const std::string home = Environment("HOME");
-  return home.empty() ? "" : home + "/.config";
+  return home.empty() ? "" : home + fallback_below_home;
 }
 
 // XDG_DOCUMENTS_DIR from user-dirs.dirs: "$HOME/..." or an absolute path.
 std::string DocumentsFolder() {
   const std::string home = Environment("HOME");
-  std::istringstream dirs(ReadWholeFile(ConfigHome() + "/user-dirs.dirs").value_or(""));
+  std::istringstream dirs(ReadWholeFile(XdgConfigHome() + "/user-dirs.dirs").value_or(""));
   std::string line;
   constexpr std::string_view kKey = "XDG_DOCUMENTS_DIR=";
   while (std::getline(dirs, line)) {
@@ -40,10 +40,17 @@ std::string DocumentsFolder() {
 
 }  // namespace
 
+std::string XdgConfigHome() {
+  return XdgHome("XDG_CONFIG_HOME", "/.config");
+}
+std::string XdgDataHome() {
+  return XdgHome("XDG_DATA_HOME", "/.local/share");
+}
+
 std::string SpecialFolderPath(int folder) {
   switch (folder) {
     case kApplicationDataFolder:
-      return ConfigHome();
+      return XdgConfigHome();
     case kDocumentsFolder:
       return DocumentsFolder();
     default:

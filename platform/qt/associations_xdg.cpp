@@ -1,12 +1,12 @@
 #include <QProcess>
 #include <QStandardPaths>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 #include "platform/associations.h"
 #include "platform/profile_file.h"
 #include "platform/registry.h"
+#include "platform/shell_folders.h"
 
 namespace velmora {
 namespace {
@@ -18,17 +18,8 @@ constexpr char kCommandKey[] = "Software\\Classes\\Quorvane\\shell\\open\\comman
 constexpr char kDefaultsSection[] = "Default Applications";
 constexpr char kMimePackage[] = "velmorascope.xml";
 
-std::string XdgHome(const char* variable, const char* fallback) {
-  const char* value = std::getenv(variable);
-  if (value != nullptr && value[0] == '/') return value;
-  const char* home = std::getenv("HOME");
-  return std::string(home != nullptr ? home : "") + fallback;
-}
-std::string DataHome() {
-  return XdgHome("XDG_DATA_HOME", "/.local/share");
-}
 std::string MimeAppsList() {
-  return XdgHome("XDG_CONFIG_HOME", "/.config") + "/mimeapps.list";
+  return XdgConfigHome() + "/mimeapps.list";
 }
 
 // The registered command is the program path, unquoted, then "%1" quoted;
@@ -66,7 +57,7 @@ std::string WithoutOurs(const std::string& list) {
 }
 
 void Install(const std::string& command) {
-  const fs::path data = DataHome();
+  const fs::path data = XdgDataHome();
   WriteText(
       data / "applications" / kDesktopEntryName,
       "[Desktop Entry]\nType=Application\nName=Velmorascope\nComment=Motion-JPEG movie viewer\n"
@@ -91,7 +82,7 @@ void Install(const std::string& command) {
 }
 
 void Remove() {
-  const fs::path data = DataHome();
+  const fs::path data = XdgDataHome();
   std::error_code ignored;
   fs::remove(data / "applications" / kDesktopEntryName, ignored);
   fs::remove(data / "mime" / "packages" / kMimePackage, ignored);
@@ -132,7 +123,7 @@ void NotifyAssociationsChanged() {
   } else {
     Remove();
   }
-  const QString data = QString::fromStdString(DataHome());
+  const QString data = QString::fromStdString(XdgDataHome());
   RunTool("update-desktop-database", {"-q", data + "/applications"});
   RunTool("update-mime-database", {data + "/mime"});
 }
