@@ -1,85 +1,144 @@
 #include "app/main_window.h"
 
 #include <QAction>
-#include <QDialog>
+#include <QCloseEvent>
 #include <QFile>
-#include <QFrame>
-#include <QGuiApplication>
-#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QScreen>
+#include <QTimer>
+#include <chrono>
+#include <thread>
 
-#include "app/error_box.h"
+#include "app/command_failures.h"
 #include "app/picture_fit.h"
 #include "app/widgets/anchor_layout.h"
+#include "app/widgets/button_faces.h"
 #include "app/widgets/hints.h"
 #include "app/widgets/image_view.h"
 #include "app/widgets/progress_bar.h"
+#include "app/widgets/shape.h"
 #include "app/widgets/speed_button.h"
 #include "app/widgets/spin_edit.h"
+#include "app/widgets/status_bar.h"
+#include "export/export_range.h"
+#include "help/help_window.h"
+#include "movie/player/player.h"
+#include "platform/fonts.h"
 #include "platform/read_only_file.h"
+#include "shell/associations_dialog.h"
+#include "ui/small_windows.h"
 
 namespace velmora {
+namespace {
 
-std::unique_ptr<TForm1> TForm1::Create(const QStringList& arguments) {
-  std::unique_ptr<TForm1> form(new TForm1(arguments));
-  Form1 = form.get();
-  // An error ends the creation handler where it happened; the window is
-  // shown all the same.
-  LetErrorsGoOn([&] { form->FormCreate(); });
-  return form;
+// The area below the menu bar; it lays the controls out whenever its size
+// changes.
+class ClientArea : public QWidget {
+ public:
+  explicit ClientArea(std::function<void()> on_resize) : on_resize_(std::move(on_resize)) {}
+
+ protected:
+  void resizeEvent(QResizeEvent*) override { on_resize_(); }
+
+ private:
+  std::function<void()> on_resize_;
+};
+
+}  // namespace
+
+MainWindow::MainWindow(StartOptions options)
+    : options_(std::move(options)), associations_(options_.program_path) {
+  setObjectName("mainWindow");
+  RegisterFontTwins();
+  setWindowTitle("Velmorascope");
+  setWindowIcon(ProgramIcon());
+  setFont(PixelFont("Arial", 11));
+
+  auto* client = new ClientArea([this] {
+    anchors_->Apply(centralWidget()->size());
+    FitPicture();
+  });
+  client->setAutoFillBackground(true);
+  QPalette palette = client->palette();
+  palette.setColor(QPalette::Window, palette.color(QPalette::Button));
+  client->setPalette(palette);
+  client->setMinimumSize(kSmallestClientSize);
+  setCentralWidget(client);
+  BuildControls(client);
+  BuildButtons();
+  BuildMenus();
+
+  open_request_.name_filters = {"Movie JPEG Files (*.mjpg, *.mjpeg) (*.mjpg *.mjpeg)"};
+  snapshot_request_.name_filters = {"JPEG Image File (*.jpg) (*.jpg)"};
+  snapshot_request_.default_suffix = "jpg";
+  snapshot_request_.confirm_overwrite = true;
+  snapshot_request_.preview_pictures = true;
+
+  // The settings come first: they make the settings folder the current
+  // directory, and hold the frame delay the player starts with.
+  settings_place_ = PrepareSettingsPlace();
+  const Settings settings = LoadSettings(settings_place_.file);
+  tutorial_address_ = settings.tutorial_address;
+  export_options_ = settings.export_options;
+  player_ = new Player(settings.frame_delay, this);
+  export_range_ = new ExportRange();
+  export_range_->setParent(this);
+  help_window_ = new HelpWindow(tutorial_address_, this);
+  associations_dialog_ = new AssociationsDialog(associations_, this);
+
+  ConnectControls();
+  ConnectState();
+  frame_delay_box_->setValue(player_->Delay());
+  rate_label_->setText(player_->RateText());
+  rate_label_->adjustSize();
+  UpdateControls();
+
+  resize(kClientSize.width(), kClientSize.height() + menuBar()->sizeHint().height());
+  RunCommand(Command::kStartUp, [this] { OpenCommandLineMovie(); });
 }
 
-TForm1::~TForm1() {
-  if (Form1 == this) Form1 = nullptr;
-}
+MainWindow::~MainWindow() = default;
 
-void TForm1::FormCreate() {
-  LoadSettings();
-  SetFrameDelay(spFrames->value());
-  SetHint(btnJogForward, "Jog forward one frame.\n\rHold down to fast-forward.");
-  SetHint(btnJogBack, "Jog back one frame.\n\rHold down to fast-reverse.");
-  SetHint(ProgressBar1,
-          "Left-click and drag to move slider.\n\rRight-click to set 'avi export' end-marker.");
-  ApplyHintSwitch();
-  if (arguments_.size() > 1 && FileExists(QFile::encodeName(arguments_[1]).toStdString())) {
-    OpenMovie(arguments_[1]);
+void MainWindow::UpdateControls() {
+  for (QWidget* control : std::initializer_list<QWidget*>{
+           run_button_, pause_button_, home_button_, end_button_, back_button_, forward_button_,
+           snapshot_button_, progress_bar_}) {
+    control->setEnabled(player_->TransportEnabled() || control == progress_bar_);
+  }
+  run_button_->setChecked(player_->RunChosen());
+  pause_button_->setChecked(!player_->RunChosen());
+  show_hints_action_->setChecked(hints_shown_);
+  beep_action_->setChecked(export_options_.beep_when_complete);
+  compression_options_action_->setChecked(export_options_.show_compression_options);
+  // Nothing is behind these yet.
+  for (QAction* action : {export_action_, stop_export_action_, clear_markers_action_,
+                          restore_markers_action_, frame_rate_action_}) {
+    action->setEnabled(false);
   }
 }
 
-void TForm1::FormResize() {
-  Image1->setGeometry(FitPictureArea(Panel1->width(), Panel1->height()));
+void MainWindow::ShowMarkers() {
+  const ExportRange& range = *export_range_;
+  start_marker_->move(range.start().left, kMarkerTop);
+  start_marker_->setVisible(range.start().visible);
+  end_marker_->move(range.end().left, kMarkerTop);
+  end_marker_->setVisible(range.end().visible);
 }
 
-void TForm1::mnuShowHintClick() {
-  mnuShowHint->setChecked(!mnuShowHint->isChecked());
-  ApplyHintSwitch();
-}
-
-void TForm1::ApplyHintSwitch() {
-  const bool show = mnuShowHint->isChecked();
-  for (SpeedButton* button :
-       {btnOpen, btnHome, btnJogBack, btnRun, btnStop, btnJogForward, btnEnd, btnSnap}) {
-    ShowHint(button, show);
+void MainWindow::ApplyHintSwitch() {
+  for (QWidget* control : std::initializer_list<QWidget*>{
+           open_button_, home_button_, back_button_, run_button_, pause_button_, forward_button_,
+           end_button_, snapshot_button_, progress_bar_, frame_delay_box_}) {
+    ShowHint(control, hints_shown_);
   }
-  ShowHint(ProgressBar1, show);
-  ShowHint(spFrames, show);
 }
 
-void TForm1::Exit1Click() {
-  close();
+void MainWindow::FitPicture() {
+  picture_view_->setGeometry(FitPictureArea(picture_frame_->width(), picture_frame_->height()));
 }
 
-void TForm1::ShowModalAt(QDialog* dialog, QPoint offset) {
-  if (dialog == nullptr) return;
-  dialog->move(frameGeometry().topLeft() + offset);
-  CurrentDialogs().ShowModal(*dialog);
-}
-
-std::vector<QWidget*> TForm1::TransportControls() const {
-  return {btnRun, btnStop, btnHome, btnEnd, btnJogBack, btnJogForward, btnSnap, ProgressBar1};
-}
-
-void TForm1::showEvent(QShowEvent* event) {
+void MainWindow::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   if (centred_) return;
   centred_ = true;
@@ -88,6 +147,34 @@ void TForm1::showEvent(QShowEvent* event) {
     frame.moveCenter(screen->availableGeometry().center());
     move(frame.topLeft());
   }
+}
+
+bool MainWindow::event(QEvent* event) {
+  if (event->type() == QEvent::WindowActivate && !activated_) {
+    activated_ = true;
+    // After the activation has been handled: the prompt runs a modal loop.
+    QTimer::singleShot(0, this, [this] {
+      RunCommand(Command::kFirstRunPrompt, [this] { OfferAssociationsOnFirstRun(); });
+    });
+  }
+  return QMainWindow::event(event);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  if (CloseRequest()) {
+    event->accept();
+  } else {
+    event->ignore();
+  }
+}
+
+bool MainWindow::CloseRequest() {
+  const Settings settings{player_->Delay(), export_options_, tutorial_address_};
+  if (!RunCommand(Command::kSaveSettings, [&] { SaveSettings(settings_place_.file, settings); })) {
+    return false;
+  }
+  player_->Close();
+  return true;
 }
 
 }  // namespace velmora

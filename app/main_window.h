@@ -3,152 +3,55 @@
 #include <QMainWindow>
 #include <QStringList>
 #include <memory>
+#include <string>
 
-#include "movie/movie_state.h"
+#include "app/settings.h"
 #include "platform/dialogs.h"
-#include "platform/timer.h"
+#include "platform/file_associations.h"
 
 class QAction;
-class QDialog;
 class QFrame;
 class QLabel;
 class QMenu;
+class QMouseEvent;
 
 namespace velmora {
 
 class AnchorLayout;
+class AssociationsDialog;
+class ExportRange;
+class HelpWindow;
 class ImageView;
+class Player;
 class ProgressBar;
 class Shape;
 class SpeedButton;
 class SpinEdit;
 class StatusBar;
 
-// The main window. Its controls and the movie state are open to every
-// command of the program, as the handlers call one another directly.
-class TForm1 : public QMainWindow {
+// What the program starts with.
+struct StartOptions {
+  QStringList arguments;     // the command line; its first argument may name a movie
+  std::string program_path;  // the program as the file associations name it
+};
+
+// The main window: a view of the player and the export range. Its controls
+// ask for commands; what they show comes from the player's and the range's
+// state. Every control carries its role as its object name.
+class MainWindow : public QMainWindow {
+  Q_OBJECT
+
  public:
-  // Creates the window, stores it in Form1, then runs FormCreate with the
-  // command line (its first argument may name a movie).
-  static std::unique_ptr<TForm1> Create(const QStringList& arguments);
-  ~TForm1() override;
+  // Builds the window, loads the settings and opens the movie the command
+  // line names. A failure on the way is shown in the default error box and
+  // the window is shown all the same.
+  explicit MainWindow(StartOptions options);
+  ~MainWindow() override;
 
-  // Handlers.
-  void FormCreate();
-  void FormResize();
-  void FormCloseQuery(bool& CanClose);
-  void LoadSettings();
-  void SaveSettings();
-  void mnuShowHintClick();
-  void Exit1Click();
-  void mnuSetAssocClick();
-  void Help2Click();
-  void mnuAboutClick();
-  void StatusBar1MouseDown(Qt::MouseButton button);
-  void FormActivate();
-  void btnOpenClick();
-  void btnSnapClick();
-
-  // Navigation. Each lets its errors go on; the callers below decide which
-  // reach the default error box.
-  void btnJogForwardClick();
-  void btnJogBackClick();
-  void btnHomeClick();
-  void btnEndClick();
-  void ProgressBar1MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers keys, int x, int y);
-  void ProgressBar1MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers keys, int x, int y);
-
-  // Playback.
-  void btnRunClick();
-  void btnStopClick();
-  void tmrFramesTimer();
-  void spFramesChange();
-  void btnJogForwardMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers keys);
-  void btnJogForwardMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers keys);
-  void tmrJogFTimer();
-  void btnJogBackMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers keys);
-  void btnJogBackMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers keys);
-  void tmrJogBTimer();
-
-  // The one open sequence; lets every error go on to its caller.
-  void OpenMovie(const QString& file_name);
-  // Loads the frame's bytes as the picture on Image1; throws on a bad header.
-  void ShowFrame(FrameStream frame);
-
-  // Controls, named as the window was designed.
-  QFrame* Panel1 = nullptr;
-  ImageView* Image1 = nullptr;
-  Shape* ShapeEnd = nullptr;
-  Shape* ShapeStart = nullptr;
-  ProgressBar* ProgressBar1 = nullptr;
-  QFrame* Panel2 = nullptr;
-  StatusBar* StatusBar1 = nullptr;
-  SpeedButton* btnOpen = nullptr;
-  SpeedButton* btnHome = nullptr;
-  SpeedButton* btnJogBack = nullptr;
-  SpeedButton* btnRun = nullptr;
-  SpeedButton* btnStop = nullptr;
-  SpeedButton* btnJogForward = nullptr;
-  SpeedButton* btnEnd = nullptr;
-  SpeedButton* btnSnap = nullptr;
-  QLabel* Label1 = nullptr;
-  QLabel* Label2 = nullptr;
-  QLabel* Label3 = nullptr;
-  QLabel* Label4 = nullptr;
-  QLabel* Label5 = nullptr;
-  QLabel* Label6 = nullptr;
-  QLabel* Label7 = nullptr;
-  QLabel* Label8 = nullptr;
-  QLabel* Label9 = nullptr;
-  QLabel* Label10 = nullptr;
-  SpinEdit* spFrames = nullptr;
-
-  std::unique_ptr<Timer> tmrFrames;
-  std::unique_ptr<Timer> tmrJogF;
-  std::unique_ptr<Timer> tmrJogB;
-
-  FileDialogRequest OpenDialog1;
-  FileDialogRequest SavePictureDialog1;
-
-  // Menus.
-  QMenu* File1 = nullptr;
-  QAction* Open1 = nullptr;
-  QAction* mnuSetAssoc = nullptr;
-  QAction* mnuShowHint = nullptr;
-  QAction* Exit1 = nullptr;
-  QMenu* mnuTools = nullptr;
-  QAction* mnuExportAsAVI = nullptr;
-  QAction* mnuStopExport = nullptr;
-  QAction* mnuClear = nullptr;
-  QAction* mnuRestoreLast = nullptr;
-  QAction* mnuBeep = nullptr;
-  QAction* mnuVidOpts = nullptr;
-  QAction* SetAVIframespersecond1 = nullptr;
-  QMenu* Help1 = nullptr;
-  QAction* Help2 = nullptr;
-  QAction* About1 = nullptr;
-  QMenu* PopupMenu1 = nullptr;
-  QAction* mnuOpen = nullptr;
-  QAction* mnuHelp = nullptr;
-  QAction* mnuAbout = nullptr;
-
-  MovieState Movie;
-
-  // Settings, loaded at start and saved by a close that goes ahead.
-  QString SettingsRoot;
-  QString SettingsFile;
-  QString TutorialUrl;
-  std::int32_t AviFps = 1;
-
-  // The AVI export's state, read by the close request.
-  bool Exporting = false;
-  bool ExportActive = false;
-  bool StopRequested = false;
-  bool ExportCancelled = false;
-  bool WasRunning = false;  // whether playback ran when a jog button went down
-
-  // The controls a movie enables, in the order the open sets them.
-  std::vector<QWidget*> TransportControls() const;
+  Player& player() { return *player_; }
+  ExportRange& export_range() { return *export_range_; }
+  const SettingsPlace& settings_place() const { return settings_place_; }
+  const QString& tutorial_address() const { return tutorial_address_; }
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -156,32 +59,90 @@ class TForm1 : public QMainWindow {
   bool event(QEvent* event) override;
 
  private:
-  explicit TForm1(QStringList arguments);
+  static constexpr QSize kClientSize{476, 472};
+  static constexpr QSize kSmallestClientSize{474, 472};
+  static constexpr int kStatusBarHeight = 19;
+  static constexpr int kMarkerTop = 352;
+
   void BuildControls(QWidget* client);
   void BuildButtons();
   void BuildMenus();
-  void ApplyHintSwitch();
-  void LayOutClientArea();
-  void ConnectHandlers();
-  // Places one of the program's small windows at `offset` from this
-  // window's corner and shows it modally; nothing when it was not created.
-  void ShowModalAt(QDialog* dialog, QPoint offset);
-  void SetFrameDelay(int milliseconds);
-  void Pause();
-  void PutProgressOnBar();
-  // A movie named MovieFileName exists and its stream is open.
-  bool HasMovie() const;
-  void Seek(int x);
-  void JogPress(Timer& repeat, Qt::KeyboardModifiers keys);
-  void JogRelease(Timer& repeat);
+  void ConnectControls();
+  void ConnectState();
 
-  QStringList arguments_;
+  // The one place that sets what is enabled and checked.
+  void UpdateControls();
+  void ShowMarkers();
+  void ApplyHintSwitch();
+  void FitPicture();
+
+  void OpenChosenMovie();
+  void OpenCommandLineMovie();
+  void TakeSnapshot();
+  void ShowHelp();
+  void ShowAbout();
+  static void ShowVersion();
+  void ShowAssociations();
+  void OfferAssociationsOnFirstRun();
+  void PressProgressBar(const QMouseEvent& event);
+  void DragOnProgressBar(const QMouseEvent& event);
+  // True when the window may close.
+  bool CloseRequest();
+
+  StartOptions options_;
+  SettingsPlace settings_place_;
+  QString tutorial_address_;
+  ExportOptions export_options_;
+  FileAssociations associations_;
+  Player* player_ = nullptr;
+  ExportRange* export_range_ = nullptr;
+  bool hints_shown_ = true;
+  FileDialogRequest open_request_;
+  FileDialogRequest snapshot_request_;
+
   std::unique_ptr<AnchorLayout> anchors_;
+  QFrame* picture_frame_ = nullptr;
+  ImageView* picture_view_ = nullptr;
+  Shape* start_marker_ = nullptr;
+  Shape* end_marker_ = nullptr;
+  ProgressBar* progress_bar_ = nullptr;
+  QFrame* control_panel_ = nullptr;
+  StatusBar* status_bar_ = nullptr;
+  SpeedButton* open_button_ = nullptr;
+  SpeedButton* home_button_ = nullptr;
+  SpeedButton* back_button_ = nullptr;
+  SpeedButton* run_button_ = nullptr;
+  SpeedButton* pause_button_ = nullptr;
+  SpeedButton* forward_button_ = nullptr;
+  SpeedButton* end_button_ = nullptr;
+  SpeedButton* snapshot_button_ = nullptr;
+  QLabel* rate_label_ = nullptr;
+  SpinEdit* frame_delay_box_ = nullptr;
+
+  QAction* open_action_ = nullptr;
+  QAction* associations_action_ = nullptr;
+  QAction* show_hints_action_ = nullptr;
+  QAction* exit_action_ = nullptr;
+  QMenu* export_menu_ = nullptr;
+  QAction* export_action_ = nullptr;
+  QAction* stop_export_action_ = nullptr;
+  QAction* clear_markers_action_ = nullptr;
+  QAction* restore_markers_action_ = nullptr;
+  QAction* beep_action_ = nullptr;
+  QAction* compression_options_action_ = nullptr;
+  QAction* frame_rate_action_ = nullptr;
+  QAction* help_action_ = nullptr;
+  QAction* about_action_ = nullptr;
+  QMenu* picture_menu_ = nullptr;
+  QAction* picture_open_action_ = nullptr;
+  QAction* picture_help_action_ = nullptr;
+  QAction* picture_about_action_ = nullptr;
+
+  HelpWindow* help_window_ = nullptr;
+  AssociationsDialog* associations_dialog_ = nullptr;
+
   bool centred_ = false;
   bool activated_ = false;
 };
-
-// The main window, set before its creation handler runs.
-inline TForm1* Form1 = nullptr;
 
 }  // namespace velmora

@@ -7,7 +7,6 @@
 #include <QMenu>
 #include <QMenuBar>
 
-#include "app/error_box.h"
 #include "app/main_window.h"
 #include "app/widgets/anchor_layout.h"
 #include "app/widgets/button_faces.h"
@@ -18,35 +17,18 @@
 #include "app/widgets/speed_button.h"
 #include "app/widgets/spin_edit.h"
 #include "app/widgets/status_bar.h"
-#include "platform/fonts.h"
+#include "export/export_range.h"
+#include "movie/player/player.h"
+#include "ui/small_windows.h"
 
 namespace velmora {
 namespace {
 
-constexpr QSize kClientSize(476, 472);
-constexpr QSize kSmallestClientSize(474, 472);
-constexpr int kStatusBarHeight = 19;
+constexpr int kAllEdges = kAnchorLeft | kAnchorTop | kAnchorRight | kAnchorBottom;
 
-class ClientArea : public QWidget {
- public:
-  explicit ClientArea(std::function<void()> on_resize) : on_resize_(std::move(on_resize)) {}
-
- protected:
-  void resizeEvent(QResizeEvent*) override { on_resize_(); }
-
- private:
-  std::function<void()> on_resize_;
-};
-
-QFont PixelFont(const QString& family, int pixels, bool bold) {
-  QFont font(family);
-  font.setPixelSize(pixels);
-  font.setBold(bold);
-  return font;
-}
-
-QLabel* PanelLabel(QWidget* parent, const QString& text, int left) {
+QLabel* PanelLabel(QWidget* parent, const char* name, const QString& text, int left) {
   auto* label = new QLabel(text, parent);
+  label->setObjectName(name);
   label->setTextFormat(Qt::PlainText);
   label->setFont(PixelFont("Tahoma", 11, true));
   QPalette palette = label->palette();
@@ -57,11 +39,11 @@ QLabel* PanelLabel(QWidget* parent, const QString& text, int left) {
   return label;
 }
 
-SpeedButton* Button(QWidget* parent, int left, const QString& hint) {
+SpeedButton* Button(QWidget* parent, const char* name, int left, const QString& hint) {
   auto* button = new SpeedButton(parent);
+  button->setObjectName(name);
   button->setGeometry(left, 12, 33, 33);
   SetHint(button, hint);
-  button->setEnabled(false);
   return button;
 }
 
@@ -71,203 +53,168 @@ void TextFace(SpeedButton* button, const QString& text, int pixels) {
   button->setFont(PixelFont("Arial", pixels, true));
 }
 
-QAction* Separator(QMenu* menu) {
-  return menu->addSeparator();
-}
-
-// The program's handlers set check marks themselves; Qt's own toggle on a
-// click is undone first so that each click toggles once.
-void ConnectCheckItem(QAction* item, std::function<void()> handler) {
-  QObject::connect(item, &QAction::triggered, item, [item, handler = std::move(handler)] {
-    item->setChecked(!item->isChecked());
-    handler();
-  });
+QAction* Item(QMenu* menu, const char* name, const QString& caption) {
+  QAction* action = menu->addAction(caption);
+  action->setObjectName(name);
+  return action;
 }
 
 }  // namespace
 
-TForm1::TForm1(QStringList arguments) : arguments_(std::move(arguments)) {
-  RegisterFontTwins();
-  setWindowTitle("Velmorascope");
-  setWindowIcon(ProgramIcon());
-  setFont(PixelFont("Arial", 11, false));
-
-  auto* client = new ClientArea([this] { LayOutClientArea(); });
-  client->setAutoFillBackground(true);
-  QPalette palette = client->palette();
-  palette.setColor(QPalette::Window, palette.color(QPalette::Button));
-  client->setPalette(palette);
-  client->setMinimumSize(kSmallestClientSize);
-  setCentralWidget(client);
-
-  BuildControls(client);
-  BuildButtons();
-  BuildMenus();
-
-  tmrFrames = CurrentTimerFactory().Create();
-  tmrJogF = CurrentTimerFactory().Create();
-  tmrJogB = CurrentTimerFactory().Create();
-  tmrJogF->SetInterval(200);
-  tmrJogB->SetInterval(200);
-  ConnectHandlers();
-
-  OpenDialog1.filter = "Movie JPEG Files (*.mjpg, *.mjpeg)|*.mjpg; *.mjpeg";
-  SavePictureDialog1.filter = "JPEG Image File (*.jpg)|*.jpg";
-  SavePictureDialog1.default_suffix = "jpg";
-  SavePictureDialog1.confirm_overwrite = true;
-  SavePictureDialog1.preview_pictures = true;
-
-  resize(kClientSize.width(), kClientSize.height() + menuBar()->sizeHint().height());
-}
-
-void TForm1::BuildControls(QWidget* client) {
+void MainWindow::BuildControls(QWidget* client) {
   anchors_ = std::make_unique<AnchorLayout>(kClientSize);
-  const int all = kAnchorLeft | kAnchorTop | kAnchorRight | kAnchorBottom;
 
-  Panel1 = new QFrame(client);
-  Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-  Panel1->setLineWidth(1);
-  Panel1->setAutoFillBackground(true);
-  QPalette black = Panel1->palette();
+  picture_frame_ = new QFrame(client);
+  picture_frame_->setObjectName("pictureFrame");
+  picture_frame_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  picture_frame_->setLineWidth(1);
+  picture_frame_->setAutoFillBackground(true);
+  QPalette black = picture_frame_->palette();
   black.setColor(QPalette::Window, Qt::black);
-  Panel1->setPalette(black);
-  anchors_->Place(Panel1, QRect(1, 1, 471, 350), all);
+  picture_frame_->setPalette(black);
+  anchors_->Place(picture_frame_, QRect(1, 1, 471, 350), kAllEdges);
 
-  Image1 = new ImageView(Panel1);
-  Image1->setGeometry(1, -1, 469, 352);
-  Image1->setContextMenuPolicy(Qt::CustomContextMenu);
-  Image1->OnDecodeError = [](const QString& text) { ShowDefaultError(text); };
+  picture_view_ = new ImageView(picture_frame_);
+  picture_view_->setObjectName("pictureView");
+  picture_view_->setGeometry(1, -1, 469, 352);
+  picture_view_->setContextMenuPolicy(Qt::CustomContextMenu);
 
-  ShapeEnd = new Shape(client, Qt::red);
-  anchors_->Place(ShapeEnd, QRect(5, 352, 6, 6), kAnchorLeft | kAnchorTop);
-  ShapeEnd->hide();
-  ShapeStart = new Shape(client, QColor(0, 128, 0));
-  anchors_->Place(ShapeStart, QRect(5, 352, 6, 6), kAnchorLeft | kAnchorTop);
-  ShapeStart->hide();
+  // The start marker is drawn above the end marker.
+  end_marker_ = new Shape(client, Qt::red);
+  end_marker_->setObjectName("endMarker");
+  start_marker_ = new Shape(client, QColor(0, 128, 0));
+  start_marker_->setObjectName("startMarker");
+  for (Shape* marker : {end_marker_, start_marker_}) {
+    anchors_->Place(marker, QRect(ExportRange::kDesignLeft, kMarkerTop, 6, 6),
+                    kAnchorLeft | kAnchorTop);
+    marker->hide();
+  }
 
-  ProgressBar1 = new ProgressBar(client);
-  anchors_->Place(ProgressBar1, QRect(4, 360, 465, 14), kAnchorLeft | kAnchorRight | kAnchorBottom);
-  SetHint(ProgressBar1, "");
+  progress_bar_ = new ProgressBar(client);
+  progress_bar_->setObjectName("progressBar");
+  anchors_->Place(progress_bar_, QRect(4, 360, 465, 14),
+                  kAnchorLeft | kAnchorRight | kAnchorBottom);
+  SetHint(progress_bar_,
+          "Left-click and drag to move slider.\n\rRight-click to set 'avi export' end-marker.");
 
-  Panel2 = new QFrame(client);
-  Panel2->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-  anchors_->Place(Panel2, QRect(0, 384, 476, 66), kAnchorLeft | kAnchorRight | kAnchorBottom);
+  control_panel_ = new QFrame(client);
+  control_panel_->setObjectName("controlPanel");
+  control_panel_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  anchors_->Place(control_panel_, QRect(0, 384, 476, 66),
+                  kAnchorLeft | kAnchorRight | kAnchorBottom);
 
-  StatusBar1 = new StatusBar(client, {300, 50});
-  anchors_->AlignBottom(StatusBar1, kStatusBarHeight);
+  status_bar_ = new StatusBar(client, {300, 50});
+  status_bar_->setObjectName("statusBar");
+  anchors_->AlignBottom(status_bar_, kStatusBarHeight);
 
-  Label1 = PanelLabel(Panel2, "OPEN", 16);
-  Label4 = PanelLabel(Panel2, "HOME", 72);
-  Label6 = PanelLabel(Panel2, "BACK", 108);
-  Label2 = PanelLabel(Panel2, "RUN", 156);
-  Label3 = PanelLabel(Panel2, "PAUSE", 187);
-  Label7 = PanelLabel(Panel2, "FWD", 240);
-  Label5 = PanelLabel(Panel2, "END", 278);
-  Label8 = PanelLabel(Panel2, "FRAMES msec", 328);
-  Label9 = PanelLabel(Panel2, "SNAP", 423);
+  PanelLabel(control_panel_, "openLabel", "OPEN", 16);
+  PanelLabel(control_panel_, "homeLabel", "HOME", 72);
+  PanelLabel(control_panel_, "backLabel", "BACK", 108);
+  PanelLabel(control_panel_, "runLabel", "RUN", 156);
+  PanelLabel(control_panel_, "pauseLabel", "PAUSE", 187);
+  PanelLabel(control_panel_, "forwardLabel", "FWD", 240);
+  PanelLabel(control_panel_, "endLabel", "END", 278);
+  PanelLabel(control_panel_, "frameDelayLabel", "FRAMES msec", 328);
+  PanelLabel(control_panel_, "snapshotLabel", "SNAP", 423);
 
-  Label10 = new QLabel("fps", Panel2);
-  Label10->setTextFormat(Qt::PlainText);
-  Label10->move(336, 4);
-  Label10->adjustSize();
+  rate_label_ = new QLabel("fps", control_panel_);
+  rate_label_->setObjectName("rateLabel");
+  rate_label_->setTextFormat(Qt::PlainText);
+  rate_label_->move(336, 4);
+  rate_label_->adjustSize();
 
-  spFrames = new SpinEdit(Panel2);
-  spFrames->setGeometry(328, 20, 81, 23);
-  spFrames->setRange(33, 999999);
-  spFrames->setValue(100);
-  spFrames->setFocusPolicy(Qt::StrongFocus);
-  SetHint(spFrames, "Set delay between showing each frame");
+  frame_delay_box_ = new SpinEdit(control_panel_);
+  frame_delay_box_->setObjectName("frameDelayBox");
+  frame_delay_box_->setGeometry(328, 20, 81, 23);
+  frame_delay_box_->setRange(Player::kShortestDelay, Player::kLongestDelay);
+  frame_delay_box_->setValue(100);
+  frame_delay_box_->setFocusPolicy(Qt::StrongFocus);
+  SetHint(frame_delay_box_, "Set delay between showing each frame");
 }
 
-void TForm1::BuildButtons() {
-  btnOpen = Button(Panel2, 12, "Open dialogue to select a movie");
-  btnOpen->setIcon(OpenButtonFace());
-  btnOpen->setIconSize(QSize(24, 22));
-  btnOpen->setEnabled(true);
+void MainWindow::BuildButtons() {
+  open_button_ = Button(control_panel_, "openButton", 12, "Open dialogue to select a movie");
+  open_button_->setIcon(OpenButtonFace());
+  open_button_->setIconSize(QSize(24, 22));
 
-  btnHome = Button(Panel2, 68, "Reset movie to beginning");
-  TextFace(btnHome, "<<", 19);
-  btnJogBack = Button(Panel2, 108, "");
-  TextFace(btnJogBack, "<", 19);
+  home_button_ = Button(control_panel_, "homeButton", 68, "Reset movie to beginning");
+  TextFace(home_button_, "<<", 19);
+  back_button_ = Button(control_panel_, "backButton", 108,
+                        "Jog back one frame.\n\rHold down to fast-reverse.");
+  TextFace(back_button_, "<", 19);
 
-  btnRun = Button(Panel2, 152, "Run movie");
-  btnRun->setIcon(RunButtonFace());
-  btnRun->setIconSize(QSize(21, 22));
-  btnStop = Button(Panel2, 188, "Pause movie");
-  TextFace(btnStop, "||", 15);
+  run_button_ = Button(control_panel_, "runButton", 152, "Run movie");
+  run_button_->setIcon(RunButtonFace());
+  run_button_->setIconSize(QSize(21, 22));
+  pause_button_ = Button(control_panel_, "pauseButton", 188, "Pause movie");
+  TextFace(pause_button_, "||", 15);
+  // Exactly one of the two is down; the player says which.
   auto* group = new QButtonGroup(this);
   group->setExclusive(true);
-  for (SpeedButton* b : {btnRun, btnStop}) {
+  for (SpeedButton* b : {run_button_, pause_button_}) {
     b->setCheckable(true);
     group->addButton(b);
   }
-  btnStop->setChecked(true);
 
-  btnJogForward = Button(Panel2, 236, "");
-  TextFace(btnJogForward, ">", 19);
-  btnEnd = Button(Panel2, 272, "Fast forward movie to the end");
-  TextFace(btnEnd, ">>", 19);
+  forward_button_ = Button(control_panel_, "forwardButton", 236,
+                           "Jog forward one frame.\n\rHold down to fast-forward.");
+  TextFace(forward_button_, ">", 19);
+  end_button_ = Button(control_panel_, "endButton", 272, "Fast forward movie to the end");
+  TextFace(end_button_, ">>", 19);
 
-  btnSnap = Button(Panel2, 420, "Take a snapshot of a frame");
-  btnSnap->setIcon(SnapButtonFace());
-  btnSnap->setIconSize(QSize(28, 28));
+  snapshot_button_ = Button(control_panel_, "snapshotButton", 420, "Take a snapshot of a frame");
+  snapshot_button_->setIcon(SnapButtonFace());
+  snapshot_button_->setIconSize(QSize(28, 28));
 }
 
-void TForm1::BuildMenus() {
+void MainWindow::BuildMenus() {
   QMenuBar* bar = menuBar();
 
-  File1 = bar->addMenu("File");
-  Open1 = File1->addAction("Open...");
-  Open1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-  Open1->setShortcutContext(Qt::WindowShortcut);
-  Separator(File1);
-  mnuSetAssoc = File1->addAction("Set File Associations...");
-  Separator(File1);
-  mnuShowHint = File1->addAction("Show Tool-tip hints");
-  mnuShowHint->setCheckable(true);
-  mnuShowHint->setChecked(true);
-  Separator(File1);
-  Exit1 = File1->addAction("Exit");
+  QMenu* file = bar->addMenu("File");
+  file->setObjectName("fileMenu");
+  open_action_ = Item(file, "openAction", "Open...");
+  open_action_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+  open_action_->setShortcutContext(Qt::WindowShortcut);
+  file->addSeparator();
+  associations_action_ = Item(file, "associationsAction", "Set File Associations...");
+  file->addSeparator();
+  show_hints_action_ = Item(file, "showHintsAction", "Show Tool-tip hints");
+  show_hints_action_->setCheckable(true);
+  file->addSeparator();
+  exit_action_ = Item(file, "exitAction", "Exit");
 
-  mnuTools = bar->addMenu("Export");
-  mnuExportAsAVI = mnuTools->addAction("Export file as .AVI");
-  Separator(mnuTools);
-  mnuStopExport = mnuTools->addAction("Stop Export");
-  Separator(mnuTools);
-  mnuClear = mnuTools->addAction("Clear selection markers");
-  mnuRestoreLast = mnuTools->addAction("Restore last selection markers");
-  mnuBeep = mnuTools->addAction("Play sound when complete");
-  mnuBeep->setCheckable(true);
-  Separator(mnuTools);
-  mnuVidOpts = mnuTools->addAction("Show AVI file compression options");
-  mnuVidOpts->setCheckable(true);
-  SetAVIframespersecond1 = mnuTools->addAction("Set AVI frames per second...");
+  export_menu_ = bar->addMenu("Export");
+  export_menu_->setObjectName("exportMenu");
+  export_action_ = Item(export_menu_, "exportAction", "Export file as .AVI");
+  export_menu_->addSeparator();
+  stop_export_action_ = Item(export_menu_, "stopExportAction", "Stop Export");
+  export_menu_->addSeparator();
+  clear_markers_action_ = Item(export_menu_, "clearMarkersAction", "Clear selection markers");
+  restore_markers_action_ =
+      Item(export_menu_, "restoreMarkersAction", "Restore last selection markers");
+  beep_action_ = Item(export_menu_, "beepAction", "Play sound when complete");
+  beep_action_->setCheckable(true);
+  export_menu_->addSeparator();
+  compression_options_action_ =
+      Item(export_menu_, "compressionOptionsAction", "Show AVI file compression options");
+  compression_options_action_->setCheckable(true);
+  frame_rate_action_ = Item(export_menu_, "frameRateAction", "Set AVI frames per second...");
 
-  Help1 = bar->addMenu("Help");
-  Help2 = Help1->addAction("Help...");
-  Separator(Help1);
-  About1 = Help1->addAction("About...");
+  QMenu* help = bar->addMenu("Help");
+  help->setObjectName("helpMenu");
+  help_action_ = Item(help, "helpAction", "Help...");
+  help->addSeparator();
+  about_action_ = Item(help, "aboutAction", "About...");
 
   // The pop-up shows Ctrl+O too, but only the File menu's item owns the
   // shortcut: one press must open the dialog once.
-  PopupMenu1 = new QMenu(this);
-  mnuOpen = PopupMenu1->addAction("Open...\tCtrl+O");
-  Separator(PopupMenu1);
-  mnuHelp = PopupMenu1->addAction("Help...");
-  Separator(PopupMenu1);
-  mnuAbout = PopupMenu1->addAction("About...");
-  connect(Image1, &QWidget::customContextMenuRequested, this,
-          [this](const QPoint& at) { PopupMenu1->popup(Image1->mapToGlobal(at)); });
-
-  connect(Open1, &QAction::triggered, this, [this] { btnOpenClick(); });
-  connect(mnuOpen, &QAction::triggered, this, [this] { btnOpenClick(); });
-  ConnectCheckItem(mnuShowHint, [this] { mnuShowHintClick(); });
-  connect(Exit1, &QAction::triggered, this, [this] { Exit1Click(); });
-}
-
-void TForm1::LayOutClientArea() {
-  anchors_->Apply(centralWidget()->size());
-  FormResize();
+  picture_menu_ = new QMenu(this);
+  picture_menu_->setObjectName("pictureMenu");
+  picture_open_action_ = Item(picture_menu_, "pictureOpenAction", "Open...\tCtrl+O");
+  picture_menu_->addSeparator();
+  picture_help_action_ = Item(picture_menu_, "pictureHelpAction", "Help...");
+  picture_menu_->addSeparator();
+  picture_about_action_ = Item(picture_menu_, "pictureAboutAction", "About...");
 }
 
 }  // namespace velmora

@@ -1,98 +1,66 @@
-// The settings file and the close request.
-#include <QAction>
-#include <QCloseEvent>
-#include <QCoreApplication>
+#include "app/settings.h"
+
 #include <QDir>
 #include <QFile>
 #include <QUrl>
-#include <chrono>
-#include <thread>
+#include <algorithm>
 
-#include "app/error_box.h"
-#include "app/main_window.h"
-#include "app/widgets/spin_edit.h"
+#include "movie/player/player.h"
 #include "platform/ini_file.h"
+#include "platform/program_path.h"
 #include "platform/shell_folders.h"
 
 namespace velmora {
 namespace {
 
 constexpr char kSection[] = "Player";
-constexpr int kDefaultFrameDelay = 100;
 
 std::string Local(const QString& path) {
   return QFile::encodeName(path).toStdString();
 }
 
-// The tutorial page ships beside the program, so it is there for every
-// user, online or not.
-QString DefaultTutorialUrl() {
-  return QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + "/tutorial/index.html")
+}  // namespace
+
+QString DefaultTutorialAddress() {
+  return QUrl::fromLocalFile(QFile::decodeName(ProgramDataFolder().c_str()) +
+                             "/velmorascope/tutorial/index.html")
       .toString();
 }
 
-}  // namespace
-
-void TForm1::LoadSettings() {
-  SettingsRoot = QFile::decodeName(SpecialFolderPath(kApplicationDataFolder).c_str());
-  QDir::setCurrent(SettingsRoot);
-  SettingsRoot += "/Ostrevane";
-  // Unlike a Windows profile's application-data folder, the XDG one may not
-  // exist yet for a new user: make it too, or no setting could ever be saved.
-  if (!QDir(SettingsRoot).exists()) QDir().mkpath(SettingsRoot);
-  QDir::setCurrent(SettingsRoot);
+SettingsPlace PrepareSettingsPlace() {
+  const QString config = QFile::decodeName(ConfigFolder().c_str());
+  QDir::setCurrent(config);
+  SettingsPlace place{config + "/Ostrevane", {}};
+  // A new user may have no config folder yet: make it too, or no setting
+  // could ever be saved.
+  if (!QDir(place.root).exists()) QDir().mkpath(place.root);
+  QDir::setCurrent(place.root);
   QDir().mkdir("Settings");
-  SettingsFile = SettingsRoot + "/Settings/Velmorascope.ini";
-
-  const IniFile ini(Local(SettingsFile));
-  spFrames->setValue(std::clamp(ini.ReadInteger(kSection, "Frames", kDefaultFrameDelay),
-                                spFrames->minimum(), spFrames->maximum()));
-  mnuVidOpts->setChecked(ini.ReadBool(kSection, "VidOpts", true));
-  mnuBeep->setChecked(ini.ReadBool(kSection, "Beep", false));
-  AviFps = ini.ReadInteger(kSection, "FPS", 1);
-  TutorialUrl =
-      QString::fromStdString(ini.ReadString(kSection, "YouTube", Local(DefaultTutorialUrl())));
+  place.file = place.root + "/Settings/Velmorascope.ini";
+  return place;
 }
 
-void TForm1::SaveSettings() {
-  const IniFile ini(Local(SettingsFile));
-  ini.WriteInteger(kSection, "Frames", spFrames->TypedValue());
-  ini.WriteBool(kSection, "VidOpts", mnuVidOpts->isChecked());
-  ini.WriteBool(kSection, "Beep", mnuBeep->isChecked());
-  ini.WriteInteger(kSection, "FPS", AviFps);
+Settings LoadSettings(const QString& file) {
+  const IniFile ini(Local(file));
+  Settings settings;
+  settings.frame_delay = std::clamp(ini.ReadInteger(kSection, "Frames", settings.frame_delay),
+                                    Player::kShortestDelay, Player::kLongestDelay);
+  ExportOptions& options = settings.export_options;
+  options.show_compression_options =
+      ini.ReadBool(kSection, "VidOpts", options.show_compression_options);
+  options.beep_when_complete = ini.ReadBool(kSection, "Beep", options.beep_when_complete);
+  options.frames_per_second = ini.ReadInteger(kSection, "FPS", options.frames_per_second);
+  settings.tutorial_address =
+      QString::fromStdString(ini.ReadString(kSection, "YouTube", Local(DefaultTutorialAddress())));
+  return settings;
 }
 
-void TForm1::FormCloseQuery(bool& CanClose) {
-  if (Exporting) {
-    const bool yes = CurrentDialogs().Confirm(
-        this, "A file is being exported as AVI.\n\rDo you really want to close Velmorascope?",
-        frameGeometry().topLeft() + QPoint(50, 100));
-    if (!yes) {
-      CanClose = false;
-      return;
-    }
-    StopRequested = true;
-    ExportCancelled = true;
-    // The export loop acts on the flags once this handler has returned.
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  SaveSettings();
-  if (!Exporting) Movie.MovieStream.reset();
-}
-
-void TForm1::closeEvent(QCloseEvent* event) {
-  bool can_close = true;
-  try {
-    FormCloseQuery(can_close);
-  } catch (const std::exception& error) {
-    ShowDefaultError(error);
-    can_close = false;
-  }
-  if (can_close) {
-    event->accept();
-  } else {
-    event->ignore();
-  }
+void SaveSettings(const QString& file, const Settings& settings) {
+  const IniFile ini(Local(file));
+  ini.WriteInteger(kSection, "Frames", settings.frame_delay);
+  ini.WriteBool(kSection, "VidOpts", settings.export_options.show_compression_options);
+  ini.WriteBool(kSection, "Beep", settings.export_options.beep_when_complete);
+  ini.WriteInteger(kSection, "FPS", settings.export_options.frames_per_second);
 }
 
 }  // namespace velmora

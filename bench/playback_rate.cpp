@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/main_window.h"
-#include "app/widgets/spin_edit.h"
+#include "movie/player/player.h"
 
 namespace {
 
@@ -44,21 +44,22 @@ int main(int argc, char** argv) {
                                 .toStdString();
   const int seconds = argc > 2 ? std::atoi(argv[2]) : 3;
 
-  auto form = velmora::TForm1::Create({"velmorascope", QString::fromStdString(movie)});
-  if (form->Movie.MovieStream == nullptr) {
+  velmora::MainWindow window({{"velmorascope", QString::fromStdString(movie)}, ""});
+  velmora::Player& player = window.player();
+  if (!player.HasMovie()) {
     std::fprintf(stderr, "playback_rate: cannot open %s\n", movie.c_str());
     return 1;
   }
-  form->show();
-  form->spFrames->setValue(33);
-  const long first = FramesBefore(movie, form->Movie.CurrentPos);
+  window.show();
+  player.SetDelay(33);
+  const long first = FramesBefore(movie, player.movie().CurrentPos);
   QElapsedTimer elapsed;
   elapsed.start();
-  form->btnRunClick();
+  player.Run();
   QTimer::singleShot(seconds * 1000, Qt::PreciseTimer, &application, &QApplication::quit);
   application.exec();
   const double taken = static_cast<double>(elapsed.elapsed()) / 1000.0;
-  const long steps = FramesBefore(movie, form->Movie.CurrentPos) - first;
+  const long steps = FramesBefore(movie, player.movie().CurrentPos) - first;
   std::printf("playback at 33 ms: %ld steps in %.2f s = %.1f steps/s\n", steps, taken,
               static_cast<double>(steps) / taken);
   return 0;

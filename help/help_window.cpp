@@ -1,13 +1,13 @@
 #include "help/help_window.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include "app/error_box.h"
-#include "app/main_window.h"
 #include "platform/web_address.h"
+#include "ui/small_windows.h"
 
 namespace velmora {
 namespace {
@@ -27,114 +27,54 @@ class LinkLabel : public QLabel {
   std::function<void()> on_click_;
 };
 
-QFont PixelFont(const QString& family, int pixels) {
-  QFont font(family);
-  font.setPixelSize(pixels);
-  return font;
-}
-
 }  // namespace
 
-QStringList HelpLines() {
-  return {
-      "       Velmorascope",
-      "       ============",
-      "",
-      "  Buttons:",
-      "  -------",
-      "",
-      "     OPEN:  Open File dialogue to select movie to play.",
-      "",
-      "  << HOME:  Rewind movie to beginning.",
-      "",
-      "  <  BACK:  Press PAUSE first then click to move back one frame.",
-      "            Press & Hold to move back at half-second intervals.",
-      "            Hold Shift + BACK to reverse at 100ms intervals.",
-      "",
-      "     RUN:   Run movie. Frame delay is set in 'FRAMES msec' box.",
-      "",
-      "  || PAUSE: Pause movie.",
-      "",
-      "  > FWD:    Press PAUSE first then click to move forward one frame.",
-      "            Press & Hold to move forward at half-second intervals.",
-      "            Hold Shift + FWD to run forward at 100ms intervals.",
-      "",
-      "  >> END:   Fast-Forward to the end of the movie.",
-      "",
-      "    SNAP:   Take a JPG image. Movie automatically pauses while",
-      "            a filename to save the image is selected.",
-      "",
-      "  Progress Bar:",
-      "  ------------",
-      "",
-      "  Left-click on the progress bar to jump movie to that position.",
-      "  Hold left mouse button down to drag slider to any position.",
-      "",
-      "  Export As AVI:",
-      "  -------------",
-      "",
-      "  1. Select a Start position for the export by left-clicking on the",
-      "     Progress Bar as normal.",
-      "",
-      "  2. Select the End position for the export by right-clicking on the",
-      "     Progress Bar.",
-      "",
-      "  3. From the Export menu, select 'Export file as AVI.'",
-      "",
-      "  4. A dialogue box to select a filename will be shown.",
-      "",
-      "  5. NOTE: When 'Export' | 'Show AVI file compression options' is checked,",
-      "     a dialogue box will be shown for selection of compression codecs",
-      "     available on the system.",
-      "     NOTE:  Not all codecs will work successfully with MJPEG files:",
-      "     'Uncompressed' and 'Microsoft Video 1' are recommended.",
-      "",
-      "  6. The number of frames/second can be set with the 'Set AVI frames per",
-      "     second' menu item. A value of 1fps is the lowest that can be set but,",
-      "     generally, setting it to the same value as the MJPEG frames were",
-      "     recorded at will result in apparent \"normal speed.\"  ",
-  };
+QString HelpText() {
+  QFile file(":/velmorascope/help_text.txt");
+  file.open(QIODevice::ReadOnly);
+  QString text = QString::fromUtf8(file.readAll());
+  if (text.endsWith('\n')) text.chop(1);  // the file's own line end, not the text's
+  return text;
 }
 
-TForm2::TForm2(QWidget* parent) : QDialog(parent) {
+HelpWindow::HelpWindow(QString tutorial_address, QWidget* parent)
+    : QDialog(parent), tutorial_address_(std::move(tutorial_address)) {
+  setObjectName("helpWindow");
   setWindowTitle("Velmorascope Help");
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   setFont(PixelFont("Arial", 11));
   setFixedSize(563, 562);
 
-  Memo1 = new QPlainTextEdit(this);
-  Memo1->setGeometry(4, 4, 557, 482);
-  Memo1->setFont(PixelFont("Courier New", 12));
-  Memo1->setReadOnly(true);
-  Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-  Memo1->setPlainText(HelpLines().join('\n'));
+  auto* text = new QPlainTextEdit(this);
+  text->setObjectName("helpText");
+  text->setGeometry(4, 4, 557, 482);
+  text->setFont(PixelFont("Courier New", 12));
+  text->setReadOnly(true);
+  text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  text->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  text->setPlainText(HelpText());
 
-  Button1 = new QPushButton("Close", this);
-  Button1->setGeometry(249, 507, 75, 25);
-  connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
-  setTabOrder(Memo1, Button1);
+  auto* close_button = new QPushButton("Close", this);
+  close_button->setObjectName("closeButton");
+  close_button->setGeometry(249, 507, 75, 25);
+  connect(close_button, &QPushButton::clicked, this, &QDialog::close);
+  setTabOrder(text, close_button);
 
-  Label1 = new LinkLabel("YouTube: Tutorial video", this, [this] { Label1Click(); });
-  QFont link = PixelFont("Arial", 11);
-  link.setUnderline(true);
-  Label1->setFont(link);
-  Label1->move(24, 520);
-  Label1->adjustSize();  // sized to its text, as the font here measures it
-  QPalette palette = Label1->palette();
+  // Opening the address gives no feedback, whatever becomes of it.
+  auto* link =
+      new LinkLabel("YouTube: Tutorial video", this, [this] { OpenWebAddress(tutorial_address_); });
+  link->setObjectName("tutorialLink");
+  QFont link_font = PixelFont("Arial", 11);
+  link_font.setUnderline(true);
+  link->setFont(link_font);
+  link->move(24, 520);
+  link->adjustSize();  // sized to its text, as the font here measures it
+  QPalette palette = link->palette();
   palette.setColor(QPalette::WindowText, Qt::blue);
-  Label1->setPalette(palette);
-  Label1->setCursor(Qt::PointingHandCursor);
-}
-
-void TForm2::Button1Click() {
-  close();
-}
-
-void TForm2::Label1Click() {
-  IgnoreErrors([&] { OpenWebAddress(Form1 != nullptr ? Form1->TutorialUrl : QString()); });
+  link->setPalette(palette);
+  link->setCursor(Qt::PointingHandCursor);
 }
 
 }  // namespace velmora

@@ -1,33 +1,24 @@
 #pragma once
 
 #include <QDialog>
-#include <QStringList>
-
-class QLabel;
-class QPlainTextEdit;
-class QPushButton;
+#include <QString>
 
 namespace velmora {
 
 // The program's version, and the maker's address.
-inline constexpr char VersionLine[] = "Velmorascope v1.0.2 (https://velmorascope.example.org)";
+inline constexpr char kVersionLine[] = "Velmorascope v1.0.2 (https://velmorascope.example.org)";
 
-// The help text, line by line.
-QStringList HelpLines();
+// The help text as the help window shows it, 56 lines.
+QString HelpText();
 
-// The help window: a fixed text and a link to the tutorial.
-class TForm2 : public QDialog {
+// The help window: a fixed text, a Close button, and a link that opens the
+// tutorial's address.
+class HelpWindow : public QDialog {
  public:
-  explicit TForm2(QWidget* parent = nullptr);
+  HelpWindow(QString tutorial_address, QWidget* parent);
 
-  void Button1Click();
-  void Label1Click();
-
-  QPlainTextEdit* Memo1 = nullptr;
-  QPushButton* Button1 = nullptr;
-  QLabel* Label1 = nullptr;
+ private:
+  QString tutorial_address_;
 };
-
-inline TForm2* Form2 = nullptr;
 
 }  // namespace velmora

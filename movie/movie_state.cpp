@@ -2,11 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
-#include <filesystem>
 #include <limits>
 #include <stdexcept>
 
+#include "platform/file_messages.h"
 #include "platform/read_only_file.h"
 
 namespace velmora {
@@ -15,11 +14,7 @@ void OpenMovieStream(MovieState& movie, const std::string& file_name) {
   try {
     movie.MovieStream = OpenReadOnlyFile(file_name);
   } catch (const FileOpenError& e) {
-    std::error_code ignored;
-    const std::string full_path =
-        std::filesystem::absolute(file_name, ignored).lexically_normal().string();
-    throw std::runtime_error("Cannot open file \"" + full_path + "\". " +
-                             std::strerror(e.error_number()));
+    throw std::runtime_error(CannotFileMessage(FileAction::kOpen, file_name, e.error_number()));
   }
   movie.MovieSize = movie.MovieStream->Size();
 }

@@ -2,6 +2,7 @@
 
 #include <QPoint>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 class QDialog;
@@ -10,11 +11,12 @@ class QWidget;
 namespace velmora {
 
 enum class MessageIcon { kNone, kError, kWarning, kQuestion, kInformation };
+enum class ConfirmButtons { kYesCancel, kOkCancel };
 
-// What a file dialog is asked for. The filter is written as the program
-// writes it: "Description|*.a; *.b", pairs separated by "|".
+// What a file dialog is asked for. Filters are Qt name filters,
+// "Description (*.a *.b)".
 struct FileDialogRequest {
-  QString filter;
+  QStringList name_filters;
   QString initial_folder;
   QString default_suffix;  // added to a bare name
   bool confirm_overwrite = false;
@@ -31,10 +33,11 @@ class Dialogs {
   // One OK button.
   virtual void MessageBox(QWidget* parent, const QString& caption, const QString& text,
                           MessageIcon icon) = 0;
-  // A confirmation box: "Confirm" as its title, a question icon, Yes (the
-  // default) and Cancel (also Escape), its top-left corner at `top_left`
-  // on the screen. True for Yes.
-  virtual bool Confirm(QWidget* parent, const QString& text, QPoint top_left) = 0;
+  // A confirmation box: "Confirm" as its title, a question icon, Yes or OK
+  // (the default) and Cancel (also Escape and the close box), its top-left
+  // corner at `top_left` on the screen. True for Yes or OK.
+  virtual bool Confirm(QWidget* parent, const QString& text, QPoint top_left,
+                       ConfirmButtons buttons) = 0;
   // One of the program's own small windows, shown modally where it was
   // placed; the dialog's result.
   virtual int ShowModal(QDialog& dialog) = 0;
@@ -63,9 +66,5 @@ class ScopedDialogs {
 // The chosen name with the request's default suffix added when it has no
 // extension of its own.
 QString WithDefaultSuffix(const QString& name, const QString& suffix);
-
-// "Movie JPEG Files (*.mjpg, *.mjpeg)|*.mjpg; *.mjpeg" as Qt's file dialogs
-// want it: "Movie JPEG Files (*.mjpg, *.mjpeg) (*.mjpg *.mjpeg)".
-QString QtNameFilters(const QString& filter);
 
 }  // namespace velmora

@@ -74,7 +74,7 @@ bool Store(const std::string& path, const std::vector<Line>& lines) {
   std::string content;
   for (const Line& line : lines) content += line.text + line.ending;
   try {
-    WriteWholeFile(path, {reinterpret_cast<const std::uint8_t*>(content.data()), content.size()});
+    WriteWholeFile(path, content);
     return true;
   } catch (const FileWriteError&) {
     return false;
@@ -85,9 +85,9 @@ bool Store(const std::string& path, const std::vector<Line>& lines) {
 
 std::optional<std::string> ReadProfileString(const std::string& path, std::string_view section,
                                              std::string_view key) {
-  const auto content = ReadWholeFile(path);
-  if (!content) return std::nullopt;
-  const std::vector<Line> lines = SplitLines(*content);
+  const FileContent content = ReadWholeFile(path);
+  if (!content.ok()) return std::nullopt;
+  const std::vector<Line> lines = SplitLines(content.bytes);
   const auto range = FindSection(lines, section);
   if (!range) return std::nullopt;
   for (std::size_t i = range->first; i < range->second; ++i) {
@@ -105,7 +105,7 @@ std::optional<std::string> ReadProfileString(const std::string& path, std::strin
 
 bool WriteProfileString(const std::string& path, std::string_view section, std::string_view key,
                         std::string_view value) {
-  std::vector<Line> lines = SplitLines(ReadWholeFile(path).value_or(""));
+  std::vector<Line> lines = SplitLines(ReadWholeFile(path).bytes);
   const std::string ending = !lines.empty() && lines.front().ending == "\r\n" ? "\r\n" : "\n";
   const Line entry{std::string(key) + "=" + std::string(value), ending};
 
@@ -133,9 +133,9 @@ bool WriteProfileString(const std::string& path, std::string_view section, std::
 }
 
 bool DeleteProfileKey(const std::string& path, std::string_view section, std::string_view key) {
-  const auto content = ReadWholeFile(path);
-  if (!content) return true;
-  std::vector<Line> lines = SplitLines(*content);
+  const FileContent content = ReadWholeFile(path);
+  if (!content.ok()) return true;
+  std::vector<Line> lines = SplitLines(content.bytes);
   const auto range = FindSection(lines, section);
   if (!range) return true;
   for (std::size_t i = range->first; i < range->second; ++i) {

@@ -7,4 +7,9 @@ namespace velmora {
 // The running program file's real path, links resolved.
 std::string RunningProgramPath();
 
+// Where the program's own files are (the tutorial page, its icon, its MIME
+// package): share/ beside the bin/ folder that holds the program, in the
+// build tree as once installed.
+std::string ProgramDataFolder();
+
 }  // namespace velmora

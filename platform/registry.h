@@ -38,10 +38,11 @@ class RegistryHive {
   Key root_;
 };
 
-// One operation's access to the hive file: the hive is locked against other
-// running copies of the program from construction to destruction, read once,
-// and saved after every change. Never throws from reading: a missing or
-// unreadable hive is empty, and a damaged one is moved aside first.
+// One operation's access to the hive file: read once, locked against other
+// running copies of the program from construction to destruction, and saved
+// after every change. Never throws from reading: a missing hive is empty; a
+// damaged one is moved aside first; one that cannot be read reads as empty
+// and is never written over.
 class RegistryAccessor {
  public:
   RegistryAccessor();
@@ -51,8 +52,8 @@ class RegistryAccessor {
 
   bool KeyExists(std::string_view path) const;
   std::optional<std::string> ReadString(std::string_view path, std::string_view name) const;
-  // Opens the key for writing, creating it and its parents: false when the
-  // hive cannot be used at all.
+  // Opens the key for writing, creating it and its parents; false for an
+  // empty path.
   bool CreateKey(std::string_view path);
   // Writes a string value into an existing key and saves the hive; throws
   // "Failed to set data for '<name>'" when that fails.
@@ -67,8 +68,12 @@ class RegistryAccessor {
  private:
   bool Save() const;
 
+  // Larger than any hive this program writes by far; a larger file is damaged.
+  static constexpr std::size_t kMaxHiveBytes = std::size_t{16} << 20;
+
   std::string path_;
   int lock_fd_ = -1;
+  bool writable_ = false;
   RegistryHive hive_;
 };
 

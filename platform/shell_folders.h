@@ -4,17 +4,14 @@
 
 namespace velmora {
 
-// Shell special folders by their CSIDL numbers.
-inline constexpr int kApplicationDataFolder = 26;
-inline constexpr int kDocumentsFolder = 5;
+// The user's folders, as the desktop names them. Each is an absolute path,
+// or empty when not even HOME is set. Never fails loudly.
 
-// The folder's path; the empty string for a number we do not know or a
-// folder that cannot be found. Never fails loudly.
-std::string SpecialFolderPath(int folder);
-
-// $XDG_CONFIG_HOME and $XDG_DATA_HOME, else their defaults under $HOME;
-// relative values are ignored, as the XDG rules say.
-std::string XdgConfigHome();
-std::string XdgDataHome();
+// Where programs keep settings: $XDG_CONFIG_HOME, else $HOME/.config.
+std::string ConfigFolder();
+// Where programs keep data: $XDG_DATA_HOME, else $HOME/.local/share.
+std::string DataFolder();
+// The documents folder of user-dirs.dirs when it exists, else $HOME.
+std::string DocumentsFolder();
 
 }  // namespace velmora

@@ -1,12 +1,26 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
+#include <limits>
 #include <span>
 #include <stdexcept>
 #include <string>
 
 namespace velmora {
+
+// What reading a whole file gave: its bytes, or the system's errno of the
+// failing call (ENOENT when there is no such file).
+struct FileContent {
+  std::string bytes;
+  int error = 0;
+
+  bool ok() const { return error == 0; }
+};
+
+// Reads the whole file. A file larger than `max_bytes` is not read (EFBIG).
+// Never throws.
+FileContent ReadWholeFile(const std::string& path,
+                          std::size_t max_bytes = std::numeric_limits<std::size_t>::max());
 
 class FileWriteError : public std::runtime_error {
  public:
@@ -23,14 +37,11 @@ class FileWriteError : public std::runtime_error {
   int error_number_;
 };
 
-// The file's bytes; nothing when it cannot be opened or read (a folder
-// cannot). Never throws.
-std::optional<std::string> ReadWholeFile(const std::string& path);
-
 // Creates or replaces the file with exactly these bytes. A regular file is
 // written beside its place and renamed over it, so a write the disk cannot
 // complete leaves the old file, or no file, and never part of the new one.
 // Throws FileWriteError with the system's errno.
 void WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes);
+void WriteWholeFile(const std::string& path, std::string_view text);
 
 }  // namespace velmora

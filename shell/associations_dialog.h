@@ -1,43 +1,38 @@
 #pragma once
 
 #include <QDialog>
-#include <string>
 
 class QCheckBox;
-class QFrame;
-class QLabel;
-class QPushButton;
 
 namespace velmora {
 
-// The file-association dialog: registers the program, for the current user,
-// as the one that opens .mjpg and .mjpeg files, or removes that again.
-class TForm3 : public QDialog {
+class FileAssociations;
+
+// The file-association dialog: its box shows whether the program is
+// registered when it opens, and OK asks for the box's state to be applied.
+// OK is the only way out: there is no Cancel, no close box, and Escape and
+// the window manager's close request do nothing.
+class AssociationsDialog : public QDialog {
+  Q_OBJECT
+
  public:
-  explicit TForm3(QWidget* parent = nullptr);
+  AssociationsDialog(FileAssociations& associations, QWidget* parent);
 
-  void FormShow();
-  void btnOKClick();
-  void RegMJPG();
-  void UnRegMJPG();
+  // Registers or unregisters as the box says, then closes. Throws when that
+  // fails, and the dialog stays open.
+  void Apply();
 
-  QFrame* Panel1 = nullptr;
-  QLabel* Label1 = nullptr;
-  QLabel* Label2 = nullptr;
-  QCheckBox* cbSet = nullptr;
-  QPushButton* btnOK = nullptr;
+  void reject() override {}
 
-  // The running program file, as registered.
-  std::string ProgramPath;
+ signals:
+  void okClicked();
 
  protected:
   void showEvent(QShowEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  FileAssociations& associations_;
+  QCheckBox* set_box_ = nullptr;
 };
-
-// Whether the program counts itself as registered: the class key alone decides.
-bool ClassKeyExists();
-
-inline TForm3* Form3 = nullptr;
 
 }  // namespace velmora

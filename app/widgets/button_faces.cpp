@@ -119,33 +119,7 @@ QIcon SnapButtonFace() {
 }
 
 QIcon ProgramIcon() {
-  QPixmap pixmap = Canvas(48, 48);
-  QPainter p(&pixmap);
-  p.setRenderHint(QPainter::Antialiasing);
-  // The film strip, slanting behind the monitor.
-  p.save();
-  p.translate(24, 24);
-  p.rotate(-20);
-  p.setPen(Qt::NoPen);
-  p.setBrush(QColor(40, 40, 40));
-  p.drawRect(QRectF(-26, -9, 52, 18));
-  p.setBrush(QColor(235, 235, 235));
-  for (int i = 0; i < 7; ++i) {
-    p.drawRect(QRectF(-24 + i * 7.4, -7.5, 3.5, 3));
-    p.drawRect(QRectF(-24 + i * 7.4, 4.5, 3.5, 3));
-  }
-  p.restore();
-  // The monitor.
-  p.setPen(QPen(QColor(60, 60, 70), 1.5));
-  p.setBrush(QColor(200, 200, 210));
-  p.drawRoundedRect(QRectF(10, 12, 28, 21), 2, 2);
-  p.setBrush(QColor(40, 110, 200));
-  p.drawRect(QRectF(13, 15, 22, 15));
-  p.setBrush(QColor(160, 160, 170));
-  p.drawRect(QRectF(21, 33, 6, 5));
-  p.drawRoundedRect(QRectF(15, 38, 18, 4), 1.5, 1.5);
-  p.end();
-  return QIcon(pixmap);
+  return QIcon(":/velmorascope/velmorascope.png");
 }
 
 }  // namespace velmora

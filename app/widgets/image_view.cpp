@@ -18,9 +18,9 @@ QImage ImageOfBitmap(const DecodedBitmap& bitmap) {
 
 ImageView::ImageView(QWidget* parent) : QWidget(parent) {}
 
-void ImageView::SetPicture(JpegPicture picture) {
+void ImageView::SetPicture(JpegPicture* picture) {
   image_ = QImage();  // it looks into the old picture's pixels
-  picture_.emplace(std::move(picture));
+  picture_ = picture;
   update();
 }
 
@@ -33,10 +33,8 @@ const QImage* ImageView::ShownImage() {
       image_ = ImageOfBitmap(*bitmap);
     } catch (const JpegError& error) {
       // Thrown once per picture: it is never decompressed again.
-      if (OnDecodeError) {
-        QTimer::singleShot(0, this,
-                           [this, text = QString::fromUtf8(error.what())] { OnDecodeError(text); });
-      }
+      QTimer::singleShot(
+          0, this, [this, text = QString::fromUtf8(error.what())] { emit decodeFailed(text); });
       return nullptr;
     }
   }

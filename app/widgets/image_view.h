@@ -2,8 +2,6 @@
 
 #include <QImage>
 #include <QWidget>
-#include <functional>
-#include <optional>
 
 #include "movie/jpeg_picture.h"
 
@@ -12,16 +10,18 @@ namespace velmora {
 // The picture area: stretches the frame on screen over its whole area. The
 // frame is decompressed at its first paint, once; later paints only stretch.
 class ImageView : public QWidget {
+  Q_OBJECT
+
  public:
   explicit ImageView(QWidget* parent);
 
-  void SetPicture(JpegPicture picture);
-  // The picture on screen, if any; its bitmap is decoded on first use.
-  JpegPicture* Picture() { return picture_ ? &*picture_ : nullptr; }
+  // The picture to show, owned by whoever gives it; nullptr for none.
+  void SetPicture(JpegPicture* picture);
 
-  // Runs when a first paint fails to decode; told the error's text. It runs
-  // from the event loop, never inside the paint.
-  std::function<void(const QString&)> OnDecodeError;
+ signals:
+  // A first paint could not decompress the picture. Sent from the event
+  // loop, never from inside the paint.
+  void decodeFailed(const QString& text);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -29,7 +29,7 @@ class ImageView : public QWidget {
  private:
   const QImage* ShownImage();
 
-  std::optional<JpegPicture> picture_;
+  JpegPicture* picture_ = nullptr;
   QImage image_;  // a view on the picture's bitmap, no copy
 };
 

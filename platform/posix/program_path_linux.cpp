@@ -9,4 +9,9 @@ std::string RunningProgramPath() {
   return std::filesystem::read_symlink("/proc/self/exe", ignored).string();
 }
 
+std::string ProgramDataFolder() {
+  const std::filesystem::path program = RunningProgramPath();
+  return (program.parent_path().parent_path() / "share").string();
+}
+
 }  // namespace velmora

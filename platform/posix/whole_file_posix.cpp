@@ -46,21 +46,28 @@ FileWriteError::FileWriteError(Stage stage, std::string path, int error_number)
       path_(std::move(path)),
       error_number_(error_number) {}
 
-std::optional<std::string> ReadWholeFile(const std::string& path) {
+FileContent ReadWholeFile(const std::string& path, std::size_t max_bytes) {
+  FileContent result;
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  std::string content;
+  if (fd < 0) {
+    result.error = errno;
+    return result;
+  }
   char buffer[65536];
   while (true) {
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ::close(fd);
-      if (n < 0) return std::nullopt;
-      return content;
+    if (n < 0) result.error = errno;
+    if (n <= 0) break;
+    if (result.bytes.size() + static_cast<std::size_t>(n) > max_bytes) {
+      result.error = EFBIG;
+      break;
     }
-    content.append(buffer, static_cast<std::size_t>(n));
+    result.bytes.append(buffer, static_cast<std::size_t>(n));
   }
+  ::close(fd);
+  if (!result.ok()) result.bytes.clear();
+  return result;
 }
 
 void WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes) {
@@ -86,6 +93,10 @@ void WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes
     ::unlink(temp.c_str());
     throw FileWriteError(FileWriteError::Stage::kWrite, path, error);
   }
+}
+
+void WriteWholeFile(const std::string& path, std::string_view text) {
+  WriteWholeFile(path, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
 }
 
 }  // namespace velmora

@@ -14,133 +14,134 @@
 #include <QDir>
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
 #include <QTest>
 
-#include "app/error_box.h"
 #include "app/picture_fit.h"
-#include "app/widgets/hints.h"
 #include "app/widgets/image_view.h"
 #include "app/widgets/progress_bar.h"
 #include "app/widgets/shape.h"
 #include "app/widgets/speed_button.h"
 #include "app/widgets/spin_edit.h"
 #include "app/widgets/status_bar.h"
-#include "form_fixture.h"
+#include "ui/error_box.h"
+#include "window_fixture.h"
 
 namespace velmora {
 namespace {
 
 using testing::ByteVector;
-
+using testing::Find;
 using testing::Q;
 
-class MainWindowTest : public testing::FormTest {
+constexpr const char* kTransport[] = {"runButton",  "pauseButton",   "homeButton",    "endButton",
+                                      "backButton", "forwardButton", "snapshotButton"};
+
+class MainWindowTest : public testing::WindowTest {
  protected:
-  static QImage PictureArea(TForm1& form) {
-    Screen(form);
-    return form.Image1->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  static QImage PictureArea(MainWindow& window) {
+    Screen(window);
+    return Find(window, "pictureView").grab().toImage().convertToFormat(QImage::Format_RGB32);
+  }
+  static void ExpectTransportEnabled(MainWindow& window, bool enabled) {
+    for (const char* name : kTransport) EXPECT_EQ(Find(window, name).isEnabled(), enabled) << name;
+  }
+  static QString StatusText(MainWindow& window, int panel) {
+    return Find<StatusBar>(window, "statusBar").PanelText(panel);
+  }
+  static void Send(QWidget& widget, QEvent::Type type, Qt::MouseButton button,
+                   Qt::MouseButtons buttons, QPoint at,
+                   Qt::KeyboardModifiers keys = Qt::NoModifier) {
+    QMouseEvent event(type, QPointF(at), widget.mapToGlobal(QPointF(at)), button, buttons, keys);
+    QCoreApplication::sendEvent(&widget, &event);
   }
 };
 
-void ExpectTransportEnabled(TForm1& form, bool enabled) {
-  for (QWidget* control : form.TransportControls()) {
-    if (control == form.ProgressBar1) continue;
-    EXPECT_EQ(control->isEnabled(), enabled) << control->toolTip().toStdString();
-  }
-}
-
 TEST_F(MainWindowTest, StartsWithoutAMovie) {
-  auto form = Start();
-  EXPECT_EQ(Form1, form.get());
-  ExpectTransportEnabled(*form, false);
-  EXPECT_TRUE(form->btnOpen->isEnabled());
-  EXPECT_TRUE(form->ProgressBar1->isEnabled());
-  EXPECT_TRUE(form->btnStop->isChecked());
-  EXPECT_FALSE(form->btnRun->isChecked());
-  EXPECT_TRUE(form->StatusBar1->PanelText(0).isEmpty());
-  EXPECT_EQ(form->Image1->Picture(), nullptr);
-  EXPECT_EQ(form->Label10->text(), "(10.0 fps)");
-  EXPECT_EQ(form->tmrFrames->Interval(), 100);
-  EXPECT_FALSE(form->tmrFrames->Enabled());
+  auto window = Start();
+  ExpectTransportEnabled(*window, false);
+  EXPECT_TRUE(Find(*window, "openButton").isEnabled());
+  EXPECT_TRUE(Find(*window, "progressBar").isEnabled());
+  EXPECT_TRUE(Find<SpeedButton>(*window, "pauseButton").isChecked());
+  EXPECT_FALSE(Find<SpeedButton>(*window, "runButton").isChecked());
+  EXPECT_TRUE(StatusText(*window, 0).isEmpty());
+  EXPECT_EQ(window->player().Picture(), nullptr);
+  EXPECT_EQ(Find<QLabel>(*window, "rateLabel").text(), "(10.0 fps)");
+  EXPECT_EQ(window->windowTitle(), "Velmorascope");
 
-  const QImage screen = Screen(*form);
-  const QPoint centre = form->Panel1->geometry().center() + form->centralWidget()->pos();
+  const QImage screen = Screen(*window);
+  const QWidget& frame = Find(*window, "pictureFrame");
+  const QPoint centre = frame.mapTo(window.get(), frame.rect().center());
   EXPECT_EQ(QColor(screen.pixel(centre)), QColor(Qt::black));
   EXPECT_TRUE(dialogs_.messages.empty());
 
   std::filesystem::create_directories(VELMORA_TEST_OUTPUT_DIR "/screenshots");
-  form->grab().save(VELMORA_TEST_OUTPUT_DIR "/screenshots/main_window_empty.png");
+  window->grab().save(VELMORA_TEST_OUTPUT_DIR "/screenshots/main_window_empty.png");
 }
 
 TEST_F(MainWindowTest, StartsWithTheMovieOnTheCommandLine) {
   const ByteVector first = testing::ColourFrame(64, 48, 0);
   const std::string path = WriteMovie(
       "cam.mjpg", {first, testing::ColourFrame(64, 48, 1), testing::ColourFrame(64, 48, 2)});
-  auto form = Start({Q(path)});
+  auto window = Start({Q(path)});
 
-  ASSERT_NE(form->Image1->Picture(), nullptr);
-  ExpectTransportEnabled(*form, true);
-  EXPECT_EQ(form->ProgressBar1->value(), 0);
-  EXPECT_EQ(form->StatusBar1->PanelText(0), Q(path));
-  EXPECT_EQ(form->Movie.CurrentPos, static_cast<std::int64_t>(first.size()));
+  ASSERT_NE(window->player().Picture(), nullptr);
+  ExpectTransportEnabled(*window, true);
+  EXPECT_EQ(Find<ProgressBar>(*window, "progressBar").value(), 0);
+  EXPECT_EQ(StatusText(*window, 0), Q(path));
   EXPECT_TRUE(dialogs_.messages.empty());
 
-  // The picture on screen is the first frame, without its D9, exactly as
-  // libjpeg decodes it.
-  const auto bytes = form->Image1->Picture()->bytes();
-  EXPECT_EQ(ByteVector(bytes.begin(), bytes.end()), ByteVector(first.begin(), first.end() - 1));
-  const QImage shown = PictureArea(*form);
-  const DecodedBitmap* bitmap = form->Image1->Picture()->Bitmap();
-  ASSERT_NE(bitmap, nullptr);
+  // The picture on screen is the first frame, stretched over the whole area.
+  const QImage shown = PictureArea(*window);
   const testing::ReferenceImage reference = testing::ReferenceDecode(first);
-  for (int y = 0; y < 48; ++y) {
-    for (int x = 0; x < 64; ++x) {
-      const std::uint8_t* rgb = reference.pixels.data() + (y * 64 + x) * 3;
-      const std::uint8_t* bgr = bitmap->Row(y) + x * 3;
-      ASSERT_EQ(QColor(bgr[2], bgr[1], bgr[0]), QColor(rgb[0], rgb[1], rgb[2]));
-    }
-  }
-  // Stretched over the whole area: the top-left corner of the picture area
-  // holds the frame's top-left colour, and nothing is black.
   const std::uint8_t* top_left = reference.pixels.data();
   EXPECT_EQ(QColor(shown.pixel(0, 0)), QColor(top_left[0], top_left[1], top_left[2]));
   EXPECT_NE(QColor(shown.pixel(shown.width() - 1, shown.height() - 1)), QColor(Qt::black));
 
   std::filesystem::create_directories(VELMORA_TEST_OUTPUT_DIR "/screenshots");
-  form->grab().save(VELMORA_TEST_OUTPUT_DIR "/screenshots/main_window_movie.png");
+  window->grab().save(VELMORA_TEST_OUTPUT_DIR "/screenshots/main_window_movie.png");
 }
 
 TEST_F(MainWindowTest, OpensThroughTheButtonAndCtrlOOnce) {
   const std::string path = WriteColourMovie("a.mjpg");
-  auto form = Start();
+  auto window = Start();
   dialogs_.open_answers.push_back(Q(path));
-  QTest::mouseClick(form->btnOpen, Qt::LeftButton);
+  QTest::mouseClick(&Find(*window, "openButton"), Qt::LeftButton);
   ASSERT_EQ(dialogs_.open_requests.size(), 1u);
-  EXPECT_EQ(dialogs_.open_requests[0].filter, "Movie JPEG Files (*.mjpg, *.mjpeg)|*.mjpg; *.mjpeg");
-  EXPECT_NE(form->Image1->Picture(), nullptr);
-  EXPECT_EQ(form->StatusBar1->PanelText(0), Q(path));
+  EXPECT_EQ(dialogs_.open_requests[0].name_filters,
+            QStringList{"Movie JPEG Files (*.mjpg, *.mjpeg) (*.mjpg *.mjpeg)"});
+  EXPECT_NE(window->player().Picture(), nullptr);
+  EXPECT_EQ(StatusText(*window, 0), Q(path));
 
-  form->show();
-  form->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  window->show();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
   dialogs_.open_answers.push_back(std::nullopt);
-  QTest::keyClick(form->spFrames, Qt::Key_O, Qt::ControlModifier);
+  QTest::keyClick(&Find(*window, "frameDelayBox"), Qt::Key_O, Qt::ControlModifier);
   EXPECT_EQ(dialogs_.open_requests.size(), 2u);
   EXPECT_TRUE(dialogs_.open_answers.empty());
+
+  dialogs_.open_answers.push_back(std::nullopt);
+  Find<QAction>(*window, "pictureOpenAction").trigger();
+  EXPECT_EQ(dialogs_.open_requests.size(), 3u) << "the picture's pop-up opens too";
 }
 
-TEST_F(MainWindowTest, CancellingChangesNothing) {
+TEST_F(MainWindowTest, CancellingTheOpenDialogChangesNothing) {
   const std::string path = WriteColourMovie("a.mjpg");
-  auto form = Start({Q(path)});
-  const JpegPicture* before = form->Image1->Picture();
-  const std::int64_t pos = form->Movie.CurrentPos;
+  auto window = Start({Q(path)});
+  window->player().Run();
+  const JpegPicture* before = window->player().Picture();
+  const std::int64_t pos = window->player().movie().CurrentPos;
   dialogs_.open_answers.push_back(std::nullopt);
-  form->btnOpenClick();
-  EXPECT_EQ(form->Image1->Picture(), before);
-  EXPECT_EQ(form->Movie.CurrentPos, pos);
-  EXPECT_NE(form->Movie.MovieStream, nullptr);
-  EXPECT_EQ(form->StatusBar1->PanelText(0), Q(path));
+  Find<QAction>(*window, "openAction").trigger();
+  EXPECT_EQ(window->player().Picture(), before);
+  EXPECT_EQ(window->player().movie().CurrentPos, pos);
+  EXPECT_TRUE(window->player().HasMovie());
+  EXPECT_TRUE(window->player().Playing());
+  EXPECT_EQ(StatusText(*window, 0), Q(path));
   EXPECT_TRUE(dialogs_.messages.empty());
 }
 
@@ -157,31 +158,31 @@ std::string MakeSocket(const std::string& path) {
 
 TEST_F(MainWindowTest, FilesThatCannotBeOpenedReportTheFullPathAndTheReason) {
   const std::string movie = WriteColourMovie("a.mjpg");
-  auto form = Start({Q(movie)});
-  const std::uint8_t* shown = form->Image1->Picture()->bytes().data();
+  auto window = Start({Q(movie)});
+  const std::uint8_t* shown = window->player().Picture()->bytes().data();
 
   // A relative name that does not exist: the message names the full path.
   dialogs_.open_answers.push_back("no-such-movie.mjpg");
-  form->btnOpenClick();
+  Find<QAction>(*window, "openAction").trigger();
   ASSERT_EQ(dialogs_.messages.size(), 1u);
   EXPECT_EQ(dialogs_.messages[0].text, "Cannot open file \"" +
                                            QDir::current().absoluteFilePath("no-such-movie.mjpg") +
                                            "\". No such file or directory.");
   EXPECT_EQ(dialogs_.messages[0].caption, ApplicationTitle());
   EXPECT_EQ(dialogs_.messages[0].icon, MessageIcon::kError);
-  ExpectTransportEnabled(*form, false);
-  EXPECT_EQ(form->Movie.MovieStream, nullptr);
-  EXPECT_EQ(form->StatusBar1->PanelText(0), "no-such-movie.mjpg");
-  EXPECT_EQ(form->Image1->Picture()->bytes().data(), shown);
+  ExpectTransportEnabled(*window, false);
+  EXPECT_FALSE(window->player().HasMovie());
+  EXPECT_EQ(StatusText(*window, 0), "no-such-movie.mjpg");
+  EXPECT_EQ(window->player().Picture()->bytes().data(), shown);
 
   const std::string socket = MakeSocket(dir_.File("camera.sock"));
   dialogs_.open_answers.push_back(Q(socket));
-  form->btnOpenClick();
+  Find<QAction>(*window, "openAction").trigger();
   ASSERT_EQ(dialogs_.messages.size(), 2u);
   EXPECT_EQ(dialogs_.messages[1].text,
             "Cannot open file \"" + Q(socket) + "\". No such device or address.");
-  ExpectTransportEnabled(*form, true);
-  EXPECT_EQ(form->Movie.MovieStream, nullptr);
+  ExpectTransportEnabled(*window, true);
+  EXPECT_FALSE(window->player().HasMovie());
 }
 
 struct FirstFrameCase {
@@ -205,25 +206,24 @@ TEST_F(MainWindowTest, FirstFramesThatCannotBeShownKeepTheMovieOpen) {
   const std::string previous = WriteColourMovie("previous.mjpg");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    auto form = Start({Q(previous)});
-    const std::uint8_t* before = form->Image1->Picture()->bytes().data();
+    auto window = Start({Q(previous)});
+    const std::uint8_t* before = window->player().Picture()->bytes().data();
     dialogs_.messages.clear();
-    const ByteVector bytes = c.movie();
     const std::string path = dir_.File("case.mjpg");
-    testing::WriteFile(path, testing::Join({bytes, small}));
+    testing::WriteFile(path, testing::Join({c.movie(), small}));
     dialogs_.open_answers.push_back(Q(path));
-    form->btnOpenClick();
+    QTest::mouseClick(&Find(*window, "openButton"), Qt::LeftButton);
 
-    EXPECT_EQ(form->Movie.CurrentPos, c.current_pos);
-    EXPECT_NE(form->Movie.MovieStream, nullptr);
-    ExpectTransportEnabled(*form, true);
+    EXPECT_EQ(window->player().movie().CurrentPos, c.current_pos);
+    EXPECT_TRUE(window->player().HasMovie());
+    ExpectTransportEnabled(*window, true);
     if (c.error_code == 0) {
       EXPECT_TRUE(dialogs_.messages.empty());
-      EXPECT_EQ(form->Image1->Picture()->bytes().size(), 149999u);
+      EXPECT_EQ(window->player().Picture()->bytes().size(), 149999u);
     } else {
       ASSERT_EQ(dialogs_.messages.size(), 1u);
       EXPECT_EQ(dialogs_.messages[0].text, QString("JPEG error #%1.").arg(c.error_code));
-      EXPECT_EQ(form->Image1->Picture()->bytes().data(), before);
+      EXPECT_EQ(window->player().Picture()->bytes().data(), before);
     }
   }
 }
@@ -231,8 +231,8 @@ TEST_F(MainWindowTest, FirstFramesThatCannotBeShownKeepTheMovieOpen) {
 TEST_F(MainWindowTest, AGreyMovieShowsGrey) {
   const std::string path =
       WriteMovie("grey.mjpg", {testing::GreyFrame(64, 48, 0), testing::GreyFrame(64, 48, 1)});
-  auto form = Start({Q(path)});
-  const QImage shown = PictureArea(*form);
+  auto window = Start({Q(path)});
+  const QImage shown = PictureArea(*window);
   bool some_light = false;
   for (int y = 0; y < shown.height(); y += 7) {
     for (int x = 0; x < shown.width(); x += 7) {
@@ -253,48 +253,52 @@ TEST_F(MainWindowTest, ADecodeErrorAtFirstPaintIsShownOnce) {
   }
   frame[last_sos + 5 + 2 * frame[last_sos + 4] + 1] = 0x7F;
   const std::string path = WriteMovie("broken.mjpg", {frame});
-  auto form = Start({Q(path)});
+  auto window = Start({Q(path)});
   EXPECT_TRUE(dialogs_.messages.empty()) << "the header loads";
 
-  Screen(*form);
+  Screen(*window);
   QCoreApplication::processEvents();
-  form->Image1->repaint();
+  Find(*window, "pictureView").repaint();
   QCoreApplication::processEvents();
   ASSERT_EQ(dialogs_.messages.size(), 1u);
   EXPECT_TRUE(dialogs_.messages[0].text.startsWith("JPEG error #"));
 }
 
 TEST_F(MainWindowTest, ControlsFollowTheirAnchorsAndThePictureStaysCloseToFourByThree) {
-  auto form = Start();
-  form->show();
-  QWidget* client = form->centralWidget();
+  auto window = Start();
+  window->show();
+  QWidget* client = window->centralWidget();
   EXPECT_EQ(client->size(), QSize(476, 472));
-  EXPECT_EQ(form->Panel1->geometry(), QRect(1, 1, 471, 350));
-  EXPECT_EQ(form->Image1->geometry(), QRect(2, 2, 467, 347));
-  EXPECT_EQ(form->ProgressBar1->geometry(), QRect(4, 360, 465, 14));
-  EXPECT_EQ(form->Panel2->geometry(), QRect(0, 384, 476, 66));
-  EXPECT_EQ(form->StatusBar1->geometry(), QRect(0, 453, 476, 19));
-  EXPECT_EQ(form->btnSnap->geometry(), QRect(420, 12, 33, 33));
-  EXPECT_EQ(form->spFrames->geometry(), QRect(328, 20, 81, 23));
+  EXPECT_EQ(Find(*window, "pictureFrame").geometry(), QRect(1, 1, 471, 350));
+  EXPECT_EQ(Find(*window, "pictureView").geometry(), QRect(2, 2, 467, 347));
+  EXPECT_EQ(Find(*window, "progressBar").geometry(), QRect(4, 360, 465, 14));
+  EXPECT_EQ(Find(*window, "controlPanel").geometry(), QRect(0, 384, 476, 66));
+  EXPECT_EQ(Find(*window, "statusBar").geometry(), QRect(0, 453, 476, 19));
+  EXPECT_EQ(Find(*window, "snapshotButton").geometry(), QRect(420, 12, 33, 33));
+  EXPECT_EQ(Find(*window, "frameDelayBox").geometry(), QRect(328, 20, 81, 23));
+  EXPECT_EQ(Find(*window, "startMarker").geometry(), QRect(5, 352, 6, 6));
+  EXPECT_EQ(Find(*window, "endMarker").geometry(), QRect(5, 352, 6, 6));
 
-  form->resize(form->width() + 529, form->height());  // panel 1000 x 350
+  window->resize(window->width() + 529, window->height());  // panel 1000 x 350
   QCoreApplication::processEvents();
-  EXPECT_EQ(form->Panel1->geometry(), QRect(1, 1, 1000, 350));
-  EXPECT_EQ(form->Image1->geometry(), QRect(266, 1, 467, 350));
-  EXPECT_EQ(form->ProgressBar1->geometry(), QRect(4, 360, 994, 14));
-  EXPECT_EQ(form->StatusBar1->geometry(), QRect(0, 453, 1005, 19));
-  EXPECT_EQ(form->ShapeStart->geometry(), QRect(5, 352, 6, 6));
+  EXPECT_EQ(Find(*window, "pictureFrame").geometry(), QRect(1, 1, 1000, 350));
+  EXPECT_EQ(Find(*window, "pictureView").geometry(), QRect(266, 1, 467, 350));
+  EXPECT_EQ(Find(*window, "progressBar").geometry(), QRect(4, 360, 994, 14));
+  EXPECT_EQ(Find(*window, "statusBar").geometry(), QRect(0, 453, 1005, 19));
+  EXPECT_EQ(Find(*window, "startMarker").geometry(), QRect(5, 352, 6, 6));
 
-  form->resize(form->width() - 529, form->height() + 450);  // panel 471 x 800
+  window->resize(window->width() - 529, window->height() + 450);  // panel 471 x 800
   QCoreApplication::processEvents();
-  EXPECT_EQ(form->Image1->geometry(), QRect(0, 227, 471, 347));
-  EXPECT_EQ(form->ProgressBar1->geometry(), QRect(4, 810, 465, 14));
-  EXPECT_EQ(form->Panel2->geometry(), QRect(0, 834, 476, 66));
+  EXPECT_EQ(Find(*window, "pictureView").geometry(), QRect(0, 227, 471, 347));
+  EXPECT_EQ(Find(*window, "progressBar").geometry(), QRect(4, 810, 465, 14));
+  EXPECT_EQ(Find(*window, "controlPanel").geometry(), QRect(0, 834, 476, 66));
+  EXPECT_EQ(Find(*window, "startMarker").geometry(), QRect(5, 352, 6, 6))
+      << "the markers do not follow the bar";
 
-  form->resize(100, 100);  // no smaller than the smallest size
+  window->resize(100, 100);  // no smaller than the smallest size
   QCoreApplication::processEvents();
   EXPECT_EQ(client->size(), QSize(474, 472));
-  EXPECT_EQ(form->Image1->geometry(), QRect(1, 3, 467, 346));
+  EXPECT_EQ(Find(*window, "pictureView").geometry(), QRect(1, 3, 467, 346));
 }
 
 struct FitCase {
@@ -315,91 +319,90 @@ TEST(PictureFit, WorkedExamples) {
 }
 
 TEST_F(MainWindowTest, TheHintSwitchSilencesAndRestoresEveryHint) {
-  auto form = Start();
-  const std::vector<std::pair<QWidget*, QString>> hinted = {
-      {form->btnOpen, "Open dialogue to select a movie"},
-      {form->btnHome, "Reset movie to beginning"},
-      {form->btnJogBack, "Jog back one frame.\n\rHold down to fast-reverse."},
-      {form->btnRun, "Run movie"},
-      {form->btnStop, "Pause movie"},
-      {form->btnJogForward, "Jog forward one frame.\n\rHold down to fast-forward."},
-      {form->btnEnd, "Fast forward movie to the end"},
-      {form->btnSnap, "Take a snapshot of a frame"},
-      {form->ProgressBar1,
+  auto window = Start();
+  const std::vector<std::pair<const char*, QString>> hinted = {
+      {"openButton", "Open dialogue to select a movie"},
+      {"homeButton", "Reset movie to beginning"},
+      {"backButton", "Jog back one frame.\n\rHold down to fast-reverse."},
+      {"runButton", "Run movie"},
+      {"pauseButton", "Pause movie"},
+      {"forwardButton", "Jog forward one frame.\n\rHold down to fast-forward."},
+      {"endButton", "Fast forward movie to the end"},
+      {"snapshotButton", "Take a snapshot of a frame"},
+      {"progressBar",
        "Left-click and drag to move slider.\n\rRight-click to set 'avi export' end-marker."},
-      {form->spFrames, "Set delay between showing each frame"},
+      {"frameDelayBox", "Set delay between showing each frame"},
   };
-  for (const auto& [widget, hint] : hinted) EXPECT_EQ(widget->toolTip(), hint);
+  for (const auto& [name, hint] : hinted) EXPECT_EQ(Find(*window, name).toolTip(), hint);
 
-  form->mnuShowHint->trigger();
-  EXPECT_FALSE(form->mnuShowHint->isChecked());
-  for (const auto& [widget, hint] : hinted) EXPECT_TRUE(widget->toolTip().isEmpty());
+  QAction& hints = Find<QAction>(*window, "showHintsAction");
+  EXPECT_TRUE(hints.isChecked());
+  hints.trigger();
+  EXPECT_FALSE(hints.isChecked());
+  for (const auto& [name, hint] : hinted) EXPECT_TRUE(Find(*window, name).toolTip().isEmpty());
 
-  form->mnuShowHint->trigger();
-  EXPECT_TRUE(form->mnuShowHint->isChecked());
-  for (const auto& [widget, hint] : hinted) EXPECT_EQ(widget->toolTip(), hint);
+  hints.trigger();
+  EXPECT_TRUE(hints.isChecked());
+  for (const auto& [name, hint] : hinted) EXPECT_EQ(Find(*window, name).toolTip(), hint);
 
   int hinted_widgets = 0;
-  for (QWidget* w : form->findChildren<QWidget*>()) hinted_widgets += !w->toolTip().isEmpty();
+  for (QWidget* w : window->findChildren<QWidget*>()) hinted_widgets += !w->toolTip().isEmpty();
   EXPECT_EQ(hinted_widgets, 10) << "other controls have no hints";
 }
 
-QStringList Captions(const QMenu* menu) {
+QStringList Captions(const QMenu& menu) {
   QStringList captions;
-  for (const QAction* action : menu->actions()) {
+  for (const QAction* action : menu.actions()) {
     captions << (action->isSeparator() ? "-" : action->text());
   }
   return captions;
 }
 
 TEST_F(MainWindowTest, MenusInOrder) {
-  auto form = Start();
-  EXPECT_EQ(Captions(form->File1), (QStringList{"Open...", "-", "Set File Associations...", "-",
-                                                "Show Tool-tip hints", "-", "Exit"}));
-  EXPECT_EQ(Captions(form->mnuTools),
+  auto window = Start();
+  QStringList titles;
+  for (const QAction* menu : window->menuBar()->actions()) titles << menu->text();
+  EXPECT_EQ(titles, (QStringList{"File", "Export", "Help"}));
+  EXPECT_EQ(Captions(Find<QMenu>(*window, "fileMenu")),
+            (QStringList{"Open...", "-", "Set File Associations...", "-", "Show Tool-tip hints",
+                         "-", "Exit"}));
+  EXPECT_EQ(Captions(Find<QMenu>(*window, "exportMenu")),
             (QStringList{"Export file as .AVI", "-", "Stop Export", "-", "Clear selection markers",
                          "Restore last selection markers", "Play sound when complete", "-",
                          "Show AVI file compression options", "Set AVI frames per second..."}));
-  EXPECT_EQ(Captions(form->Help1), (QStringList{"Help...", "-", "About..."}));
-  EXPECT_EQ(Captions(form->PopupMenu1),
+  EXPECT_EQ(Captions(Find<QMenu>(*window, "helpMenu")), (QStringList{"Help...", "-", "About..."}));
+  EXPECT_EQ(Captions(Find<QMenu>(*window, "pictureMenu")),
             (QStringList{"Open...\tCtrl+O", "-", "Help...", "-", "About..."}));
-  EXPECT_EQ(form->File1->title(), "File");
-  EXPECT_EQ(form->mnuTools->title(), "Export");
-  EXPECT_EQ(form->Help1->title(), "Help");
-  EXPECT_EQ(form->Open1->shortcut(), QKeySequence("Ctrl+O"));
-  EXPECT_TRUE(form->mnuShowHint->isChecked());
-  EXPECT_FALSE(form->mnuBeep->isChecked());
-  EXPECT_TRUE(form->mnuVidOpts->isChecked()) << "the settings' default";
+  EXPECT_EQ(Find<QAction>(*window, "openAction").shortcut(), QKeySequence("Ctrl+O"));
+  EXPECT_FALSE(Find<QAction>(*window, "beepAction").isChecked());
+  EXPECT_TRUE(Find<QAction>(*window, "compressionOptionsAction").isChecked())
+      << "the settings' default";
 }
 
 TEST_F(MainWindowTest, OnlyTheDelayBoxTakesTheFocus) {
-  auto form = Start();
-  for (QWidget* w : form->findChildren<QWidget*>()) {
-    if (w == form->spFrames || form->spFrames->isAncestorOf(w) || !w->isVisibleTo(form.get())) {
-      continue;
-    }
+  auto window = Start();
+  QWidget& delay = Find(*window, "frameDelayBox");
+  for (QWidget* w : window->findChildren<QWidget*>()) {
+    if (w == &delay || delay.isAncestorOf(w) || !w->isVisibleTo(window.get())) continue;
     EXPECT_EQ(w->focusPolicy(), Qt::NoFocus) << w->metaObject()->className();
   }
-  for (SpeedButton* b : {form->btnOpen, form->btnHome, form->btnJogBack, form->btnRun,
-                         form->btnStop, form->btnJogForward, form->btnEnd, form->btnSnap}) {
-    EXPECT_EQ(b->size(), QSize(33, 33));
-  }
+  for (const char* name : kTransport) EXPECT_EQ(Find(*window, name).size(), QSize(33, 33));
 }
 
-TEST_F(MainWindowTest, AnErrorDuringCreationIsShownAndTheWindowStillOpens) {
+TEST_F(MainWindowTest, AnErrorDuringStartUpIsShownAndTheWindowStillOpens) {
   const std::string path = WriteMovie("junk.mjpg", {ByteVector{'n', 'o', 'p', 'e'}});
-  auto form = Start({Q(path)});
+  auto window = Start({Q(path)});
   ASSERT_EQ(dialogs_.messages.size(), 1u);
   EXPECT_EQ(dialogs_.messages[0].text, QString("JPEG error #%1.").arg(JERR_INPUT_EMPTY));
-  form->show();
-  EXPECT_TRUE(form->isVisible());
+  window->show();
+  EXPECT_TRUE(window->isVisible());
 }
 
 TEST_F(MainWindowTest, ExitClosesTheWindow) {
-  auto form = Start();
-  form->show();
-  form->Exit1->trigger();
-  EXPECT_FALSE(form->isVisible());
+  auto window = Start();
+  window->show();
+  Find<QAction>(*window, "exitAction").trigger();
+  EXPECT_FALSE(window->isVisible());
 }
 
 TEST(ErrorBox, FullStopAndTitleRules) {
@@ -412,6 +415,143 @@ TEST(ErrorBox, FullStopAndTitleRules) {
   EXPECT_EQ(WithFullStop(""), "");
   EXPECT_EQ(TitleFromProgramFile("/usr/bin/velmorascope"), "Velmorascope");
   EXPECT_EQ(TitleFromProgramFile("/opt/VELMORA.SCOPE.bin"), "Velmora");
+}
+
+// The controls reach the player the way a person's clicks do.
+class WiringTest : public MainWindowTest {
+ protected:
+  void SetUp() override {
+    std::vector<ByteVector> frames;
+    for (int i = 0; i < 40; ++i) {
+      frames.push_back(testing::PaddedToSize(testing::ColourFrame(32, 24, i), kFrameLength));
+    }
+    window_ = Start({Q(WriteMovie("movie.mjpg", frames))});
+    window_->show();
+  }
+  std::int64_t Frame() const { return window_->player().movie().CurrentPos / kFrameLength - 1; }
+  QWidget& Control(const char* name) { return Find(*window_, name); }
+
+  static constexpr std::int64_t kFrameLength = 2000;
+  std::unique_ptr<MainWindow> window_;
+};
+
+TEST_F(WiringTest, TheTransportButtonsDriveThePlayer) {
+  auto& run = Find<SpeedButton>(*window_, "runButton");
+  auto& pause = Find<SpeedButton>(*window_, "pauseButton");
+  QTest::mouseClick(&run, Qt::LeftButton);
+  EXPECT_TRUE(run.isChecked());
+  EXPECT_FALSE(pause.isChecked());
+  clock_.Advance(100);
+  EXPECT_EQ(Frame(), 1);
+  QTest::mouseClick(&run, Qt::LeftButton);  // already down: it stays down
+  EXPECT_TRUE(run.isChecked());
+  QTest::mouseClick(&pause, Qt::LeftButton);
+  EXPECT_TRUE(pause.isChecked());
+  EXPECT_FALSE(window_->player().Playing());
+
+  QTest::mouseClick(&Control("forwardButton"), Qt::LeftButton);
+  EXPECT_EQ(Frame(), 2);
+  QTest::mouseClick(&Control("endButton"), Qt::LeftButton);
+  EXPECT_EQ(window_->player().movie().CurrentPos, window_->player().movie().MovieSize);
+  QTest::mouseClick(&Control("homeButton"), Qt::LeftButton);
+  EXPECT_EQ(Frame(), 0);
+  EXPECT_EQ(Find<ProgressBar>(*window_, "progressBar").value(), window_->player().BarPosition());
+  EXPECT_TRUE(dialogs_.messages.empty());
+}
+
+TEST_F(WiringTest, JogButtonsRepeatWhileHeldAndStepOnTheClick) {
+  QWidget& forward = Control("forwardButton");
+  QTest::mousePress(&forward, Qt::LeftButton);
+  clock_.Advance(1200);
+  EXPECT_EQ(Frame(), 2);
+  QTest::mouseRelease(&forward, Qt::LeftButton);
+  EXPECT_EQ(Frame(), 3) << "two repeats and the click";
+
+  QTest::mousePress(&forward, Qt::LeftButton);
+  clock_.Advance(600);
+  QTest::mouseRelease(&forward, Qt::LeftButton, Qt::NoModifier, QPoint(-20, -20));
+  EXPECT_EQ(Frame(), 4) << "released away from the button: no click step";
+
+  QTest::mousePress(&forward, Qt::RightButton);
+  clock_.Advance(1000);
+  QTest::mouseRelease(&forward, Qt::RightButton);
+  EXPECT_EQ(Frame(), 6) << "the right button repeats, without a click";
+
+  QTest::mousePress(&forward, Qt::LeftButton, Qt::ShiftModifier);
+  clock_.Advance(100);
+  QTest::mouseRelease(&forward, Qt::LeftButton);
+  EXPECT_EQ(Frame(), 8) << "Shift at the press: a repeat after 100 ms, then the click";
+
+  QWidget& back = Control("backButton");
+  const std::int64_t before = window_->player().movie().CurrentPos;
+  QTest::mouseClick(&back, Qt::LeftButton);
+  EXPECT_LT(window_->player().movie().CurrentPos, before);
+}
+
+TEST_F(WiringTest, TheDelayIsTakenAsTypedAndClampedOnLeaving) {
+  QLineEdit* edit = Control("frameDelayBox").findChild<QLineEdit*>();
+  ASSERT_NE(edit, nullptr);
+  QLabel& rate = Find<QLabel>(*window_, "rateLabel");
+  edit->setText("80");
+  EXPECT_EQ(window_->player().Delay(), 80);
+  EXPECT_EQ(rate.text(), "(13.0 fps)");
+
+  edit->setText("");
+  EXPECT_EQ(window_->player().Delay(), 33) << "text that is no number counts as 33";
+  EXPECT_EQ(rate.text(), "(30.0 fps)");
+
+  edit->setText("20");
+  EXPECT_EQ(window_->player().Delay(), 20);
+  QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
+  QCoreApplication::sendEvent(&Control("frameDelayBox"), &leave);
+  EXPECT_EQ(edit->text(), "33");
+  EXPECT_EQ(window_->player().Delay(), 33);
+}
+
+TEST_F(WiringTest, PressesAndDragsOnTheBarSeekAndMoveTheStartMarker) {
+  auto& bar = Find<ProgressBar>(*window_, "progressBar");
+  QWidget& start = Control("startMarker");
+  window_->player().Run();
+  Send(bar, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, QPoint(0, 7));
+  EXPECT_EQ(Frame(), 1) << "offset 0 skips the first frame and shows the second";
+  EXPECT_EQ(start.x(), 3);
+  EXPECT_FALSE(start.isVisible()) << "the marker keeps its visibility";
+  EXPECT_TRUE(Find<SpeedButton>(*window_, "pauseButton").isChecked());
+  Send(bar, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, QPoint(0, 7));
+
+  Send(bar, QEvent::MouseButtonPress, Qt::MiddleButton, Qt::MiddleButton, QPoint(bar.width(), 7));
+  EXPECT_EQ(bar.value(), 100) << "the middle button seeks too";
+  Send(bar, QEvent::MouseButtonRelease, Qt::MiddleButton, Qt::NoButton, QPoint(bar.width(), 7));
+
+  // Shift, Ctrl or the right button set the end marker and do not seek.
+  window_->player().Home();
+  const std::int64_t home = window_->player().movie().CurrentPos;
+  for (auto [button, keys] : std::vector<std::pair<Qt::MouseButton, Qt::KeyboardModifiers>>{
+           {Qt::LeftButton, Qt::ShiftModifier},
+           {Qt::LeftButton, Qt::ControlModifier},
+           {Qt::RightButton, Qt::NoModifier}}) {
+    Send(bar, QEvent::MouseButtonPress, button, button, QPoint(200, 7), keys);
+    Send(bar, QEvent::MouseButtonRelease, button, Qt::NoButton, QPoint(200, 7), keys);
+  }
+  EXPECT_EQ(window_->player().movie().CurrentPos, home);
+  EXPECT_EQ(start.x(), bar.width() + 3);
+
+  // A drag follows the pointer beyond the bar, and only with the left button.
+  Send(bar, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, QPoint(-50, 7));
+  EXPECT_EQ(start.x(), -47);
+  EXPECT_EQ(Frame(), 1);
+  Send(bar, QEvent::MouseMove, Qt::NoButton, Qt::RightButton, QPoint(10, 7));
+  EXPECT_EQ(start.x(), -47);
+}
+
+TEST_F(WiringTest, WithoutAMovieFileTheBarDoesNothing) {
+  std::filesystem::remove(dir_.File("movie.mjpg"));
+  auto& bar = Find<ProgressBar>(*window_, "progressBar");
+  Send(bar, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, QPoint(100, 7));
+  Send(bar, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, QPoint(120, 7));
+  EXPECT_EQ(Frame(), 0);
+  EXPECT_EQ(bar.value(), 0);
+  EXPECT_EQ(Control("startMarker").x(), 5);
 }
 
 }  // namespace

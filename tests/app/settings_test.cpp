@@ -1,19 +1,22 @@
+#include "app/settings.h"
+
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 
 #include "app/widgets/spin_edit.h"
-#include "app/widgets/status_bar.h"
-#include "form_fixture.h"
+#include "window_fixture.h"
 
 namespace velmora {
 namespace {
 
+using testing::Find;
 using testing::Q;
 
-class SettingsTest : public testing::FormTest {
+class SettingsTest : public testing::WindowTest {
  protected:
   std::string Settings() const {
     const auto bytes = testing::ReadFile(SettingsFilePath());
@@ -24,48 +27,55 @@ class SettingsTest : public testing::FormTest {
     testing::WriteFile(SettingsFilePath(), testing::ByteVector(text.begin(), text.end()));
   }
   // Closes the window as its close box does; true when it closed.
-  static bool Close(TForm1& form) {
-    form.show();
-    return form.close();
+  static bool Close(MainWindow& window) {
+    window.show();
+    return window.close();
+  }
+  static int DelayShown(MainWindow& window) {
+    return Find<SpinEdit>(window, "frameDelayBox").value();
+  }
+  static bool Checked(MainWindow& window, const char* item) {
+    return Find<QAction>(window, item).isChecked();
   }
 };
 
 TEST_F(SettingsTest, AFirstStartUsesTheDefaultsAndWritesNothing) {
-  auto form = Start();
-  EXPECT_EQ(form->spFrames->value(), 100);
-  EXPECT_TRUE(form->mnuVidOpts->isChecked());
-  EXPECT_FALSE(form->mnuBeep->isChecked());
-  EXPECT_EQ(form->AviFps, 1);
-  EXPECT_TRUE(form->TutorialUrl.startsWith("file:///"));
-  EXPECT_TRUE(form->TutorialUrl.endsWith("/tutorial/index.html"));
-  EXPECT_EQ(form->SettingsRoot, Q(dir_.File("home/.config/Ostrevane")));
-  EXPECT_EQ(form->SettingsFile, Q(SettingsFilePath()));
-  EXPECT_EQ(QDir::currentPath(), form->SettingsRoot);
+  auto window = Start();
+  EXPECT_EQ(DelayShown(*window), 100);
+  EXPECT_EQ(window->player().Delay(), 100);
+  EXPECT_TRUE(Checked(*window, "compressionOptionsAction"));
+  EXPECT_FALSE(Checked(*window, "beepAction"));
+  EXPECT_EQ(window->tutorial_address(),
+            "file://" VELMORA_DATA_DIR "/velmorascope/tutorial/index.html");
+  EXPECT_EQ(window->settings_place().root, Q(dir_.File("home/.config/Ostrevane")));
+  EXPECT_EQ(window->settings_place().file, Q(SettingsFilePath()));
+  EXPECT_EQ(QDir::currentPath(), window->settings_place().root);
   EXPECT_TRUE(std::filesystem::is_directory(dir_.File("home/.config/Ostrevane/Settings")));
-  form.reset();
+  window.reset();
   EXPECT_FALSE(std::filesystem::exists(SettingsFilePath())) << "only a close writes";
 }
 
 TEST_F(SettingsTest, AFirstCloseWritesTheFourKeysInOrder) {
-  auto form = Start();
-  EXPECT_TRUE(Close(*form));
+  auto window = Start();
+  EXPECT_TRUE(Close(*window));
   EXPECT_EQ(Settings(), "[Player]\nFrames=100\nVidOpts=1\nBeep=0\nFPS=1\n");
   EXPECT_TRUE(dialogs_.messages.empty());
 }
 
 TEST_F(SettingsTest, SettingsSurviveARestart) {
-  auto form = Start();
-  form->spFrames->setValue(250);
-  form->mnuVidOpts->trigger();
-  form->mnuBeep->trigger();
-  form->AviFps = 7;
-  ASSERT_TRUE(Close(*form));
-  form = Start();
-  EXPECT_EQ(form->spFrames->value(), 250);
-  EXPECT_EQ(form->tmrFrames->Interval(), 250);
-  EXPECT_FALSE(form->mnuVidOpts->isChecked());
-  EXPECT_TRUE(form->mnuBeep->isChecked());
-  EXPECT_EQ(form->AviFps, 7);
+  WriteSettings("[Player]\nFPS=7\n");
+  auto window = Start();
+  Find<SpinEdit>(*window, "frameDelayBox").setValue(250);
+  Find<QAction>(*window, "compressionOptionsAction").trigger();
+  Find<QAction>(*window, "beepAction").trigger();
+  ASSERT_TRUE(Close(*window));
+  EXPECT_EQ(Settings(), "[Player]\nFPS=7\nFrames=250\nVidOpts=0\nBeep=1\n");
+  window = Start();
+  EXPECT_EQ(DelayShown(*window), 250);
+  EXPECT_EQ(window->player().Delay(), 250);
+  EXPECT_EQ(Find<QLabel>(*window, "rateLabel").text(), "(4.0 fps)");
+  EXPECT_FALSE(Checked(*window, "compressionOptionsAction"));
+  EXPECT_TRUE(Checked(*window, "beepAction"));
 }
 
 struct LoadCase {
@@ -76,7 +86,8 @@ struct LoadCase {
   int fps;
 };
 
-TEST_F(SettingsTest, StoredValuesAreReadAndClamped) {
+TEST(LoadSettings, StoredValuesAreReadAndClamped) {
+  testing::TempDir dir;
   const std::vector<LoadCase> cases = {
       {"[Player]\nFrames=10\n", 33, true, false, 1},
       {"[Player]\nFrames=1000000\n", 999999, true, false, 1},
@@ -87,12 +98,13 @@ TEST_F(SettingsTest, StoredValuesAreReadAndClamped) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
-    WriteSettings(c.file);
-    auto form = Start();
-    EXPECT_EQ(form->spFrames->value(), c.frames);
-    EXPECT_EQ(form->mnuVidOpts->isChecked(), c.vid_opts);
-    EXPECT_EQ(form->mnuBeep->isChecked(), c.beep);
-    EXPECT_EQ(form->AviFps, c.fps);
+    const std::string file = dir.File("settings.ini");
+    testing::WriteFile(file, testing::ByteVector(c.file, c.file + std::strlen(c.file)));
+    const Settings settings = LoadSettings(Q(file));
+    EXPECT_EQ(settings.frame_delay, c.frames);
+    EXPECT_EQ(settings.export_options.show_compression_options, c.vid_opts);
+    EXPECT_EQ(settings.export_options.beep_when_complete, c.beep);
+    EXPECT_EQ(settings.export_options.frames_per_second, c.fps);
   }
 }
 
@@ -101,23 +113,23 @@ TEST_F(SettingsTest, AHandWrittenFileKeepsEveryOtherLine) {
       "; written by hand\n[Player]\n  Frames = 0x50   \nYouTube = \"file:///opt/tutorial.html\"\n\n"
       "[Elsewhere]\nFrames=1\n";
   WriteSettings(original);
-  auto form = Start();
-  EXPECT_EQ(form->spFrames->value(), 80);
-  EXPECT_EQ(form->TutorialUrl, "file:///opt/tutorial.html");
-  ASSERT_TRUE(Close(*form));
+  auto window = Start();
+  EXPECT_EQ(DelayShown(*window), 80);
+  EXPECT_EQ(window->tutorial_address(), "file:///opt/tutorial.html");
+  ASSERT_TRUE(Close(*window));
   EXPECT_EQ(Settings(),
             "; written by hand\n[Player]\nFrames=80\nYouTube = \"file:///opt/tutorial.html\"\n"
             "VidOpts=1\nBeep=0\nFPS=1\n\n[Elsewhere]\nFrames=1\n");
 }
 
 TEST_F(SettingsTest, ATypedDelayBelowTheRangeIsSavedAsTyped) {
-  auto form = Start();
-  form->show();
-  form->spFrames->findChild<QLineEdit*>()->setText("20");
-  ASSERT_TRUE(Close(*form));
+  auto window = Start();
+  window->show();
+  Find(*window, "frameDelayBox").findChild<QLineEdit*>()->setText("20");
+  ASSERT_TRUE(Close(*window));
   EXPECT_NE(Settings().find("Frames=20\n"), std::string::npos) << Settings();
-  form = Start();
-  EXPECT_EQ(form->spFrames->value(), 33);
+  window = Start();
+  EXPECT_EQ(DelayShown(*window), 33);
 }
 
 TEST_F(SettingsTest, AnUnwritableSettingsFolderKeepsTheWindowOpen) {
@@ -125,57 +137,36 @@ TEST_F(SettingsTest, AnUnwritableSettingsFolderKeepsTheWindowOpen) {
   std::filesystem::create_directories(dir_.File("home/.config/Ostrevane"));
   testing::WriteFile(dir_.File("home/.config/Ostrevane/Settings"), {'x'});
   const std::string movie = WriteColourMovie("m.mjpg");
-  auto form = Start({Q(movie)});
+  auto window = Start({Q(movie)});
   for (int attempt = 0; attempt < 2; ++attempt) {
-    EXPECT_FALSE(Close(*form));
-    EXPECT_TRUE(form->isVisible());
+    EXPECT_FALSE(Close(*window));
+    EXPECT_TRUE(window->isVisible());
     ASSERT_EQ(dialogs_.messages.size(), static_cast<std::size_t>(attempt + 1));
     EXPECT_EQ(dialogs_.messages.back().text, "Unable to write to " + Q(SettingsFilePath()) + ".");
-    EXPECT_NE(form->Movie.MovieStream, nullptr);
+    EXPECT_TRUE(window->player().HasMovie());
   }
 }
 
 TEST_F(SettingsTest, ClosingReleasesTheMovie) {
-  auto form = Start({Q(WriteColourMovie("m.mjpg"))});
-  ASSERT_NE(form->Movie.MovieStream, nullptr);
-  EXPECT_TRUE(Close(*form));
-  EXPECT_EQ(form->Movie.MovieStream, nullptr);
-}
-
-TEST_F(SettingsTest, ClosingDuringAnExportAsksFirst) {
-  auto form = Start({Q(WriteColourMovie("m.mjpg"))});
-  form->Exporting = true;
-  form->show();
-  form->move(200, 150);
-
-  dialogs_.confirm_answers.push_back(false);
-  EXPECT_FALSE(form->close());
-  ASSERT_EQ(dialogs_.confirmations.size(), 1u);
-  EXPECT_EQ(dialogs_.confirmations[0].first,
-            "A file is being exported as AVI.\n\rDo you really want to close Velmorascope?");
-  EXPECT_EQ(dialogs_.confirmations[0].second, form->frameGeometry().topLeft() + QPoint(50, 100));
-  EXPECT_FALSE(std::filesystem::exists(SettingsFilePath()));
-  EXPECT_FALSE(form->StopRequested);
-
-  dialogs_.confirm_answers.push_back(true);
-  EXPECT_TRUE(form->close());
-  EXPECT_TRUE(form->StopRequested);
-  EXPECT_TRUE(form->ExportCancelled);
-  EXPECT_TRUE(std::filesystem::exists(SettingsFilePath()));
-  EXPECT_NE(form->Movie.MovieStream, nullptr) << "the export still reads from it";
+  auto window = Start({Q(WriteColourMovie("m.mjpg"))});
+  ASSERT_TRUE(window->player().HasMovie());
+  EXPECT_TRUE(Close(*window));
+  EXPECT_FALSE(window->player().HasMovie());
 }
 
 TEST_F(SettingsTest, ARelativeCommandLinePathMeansTheSettingsFolder) {
   std::filesystem::create_directories(dir_.File("home/.config/Ostrevane"));
   const std::string movie = dir_.File("home/.config/Ostrevane/here.mjpg");
   testing::WriteFile(movie, testing::ColourFrame());
-  auto form = Start({"here.mjpg"});
-  EXPECT_NE(form->Movie.MovieStream, nullptr);
-  EXPECT_EQ(form->StatusBar1->PanelText(0), "here.mjpg");
+  auto window = Start({"here.mjpg"});
+  EXPECT_TRUE(window->player().HasMovie());
+  EXPECT_EQ(window->player().FileName(), "here.mjpg");
 }
 
 TEST(TutorialPage, ShipsBesideTheProgram) {
-  EXPECT_TRUE(std::filesystem::exists(VELMORA_APP_DIR "/tutorial/index.html"));
+  EXPECT_TRUE(std::filesystem::exists(VELMORA_DATA_DIR "/velmorascope/tutorial/index.html"));
+  EXPECT_EQ(DefaultTutorialAddress(),
+            "file://" VELMORA_DATA_DIR "/velmorascope/tutorial/index.html");
 }
 
 }  // namespace

@@ -3,44 +3,46 @@
 
 #include <QTest>
 
-#include "app/widgets/image_view.h"
 #include "app/widgets/speed_button.h"
 #include "file_size_limit.h"
-#include "form_fixture.h"
+#include "window_fixture.h"
 
 namespace velmora {
 namespace {
 
 using testing::ByteVector;
+using testing::Find;
 using testing::Q;
 
-class SnapshotTest : public testing::FormTest {
+class SnapshotTest : public testing::WindowTest {
  protected:
   void SetUp() override {
     // Equal lengths, so that a back step lands just inside the next frame.
     for (int i = 0; i < 3; ++i) {
       frames_.push_back(testing::PaddedToSize(testing::ColourFrame(48, 32, i), 1500));
     }
-    form_ = Start({Q(WriteMovie("movie.mjpg", frames_))});
+    window_ = Start({Q(WriteMovie("movie.mjpg", frames_))});
   }
+  Player& player() { return window_->player(); }
+  void ClickSnap() { QTest::mouseClick(&Find(*window_, "snapshotButton"), Qt::LeftButton); }
   // Snaps into `name`; the bytes written, empty when no file was made.
   ByteVector Snap(const std::string& name) {
     dialogs_.save_answers.push_back(Q(name));
-    form_->btnSnapClick();
+    ClickSnap();
     return std::filesystem::exists(name) ? testing::ReadFile(name) : ByteVector{};
   }
   static ByteVector WithoutD9(const ByteVector& f) { return ByteVector(f.begin(), f.end() - 1); }
 
   std::vector<ByteVector> frames_;
-  std::unique_ptr<TForm1> form_;
+  std::unique_ptr<MainWindow> window_;
 };
 
 TEST_F(SnapshotTest, SavesTheFramesBytesAsTheyAreInTheMovie) {
-  form_->btnJogForwardClick();
+  player().StepForward();
   EXPECT_EQ(Snap(dir_.File("forward.jpg")), WithoutD9(frames_[1]));
   ASSERT_EQ(dialogs_.save_requests.size(), 1u);
   const FileDialogRequest& request = dialogs_.save_requests[0];
-  EXPECT_EQ(request.filter, "JPEG Image File (*.jpg)|*.jpg");
+  EXPECT_EQ(request.name_filters, QStringList{"JPEG Image File (*.jpg) (*.jpg)"});
   EXPECT_EQ(request.default_suffix, "jpg");
   EXPECT_TRUE(request.confirm_overwrite);
   EXPECT_TRUE(request.preview_pictures);
@@ -49,46 +51,48 @@ TEST_F(SnapshotTest, SavesTheFramesBytesAsTheyAreInTheMovie) {
 
 TEST_F(SnapshotTest, AfterEndTheWholeTailIsSaved) {
   const ByteVector trailing = {'t', 'a', 'i', 'l'};
-  const std::string path = WriteMovie("tail.mjpg", {frames_[0], frames_[2], trailing});
-  dialogs_.open_answers.push_back(Q(path));
-  form_->btnOpenClick();
-  form_->btnEndClick();
+  player().Open(Q(WriteMovie("tail.mjpg", {frames_[0], frames_[2], trailing})));
+  player().End();
   EXPECT_EQ(Snap(dir_.File("end.jpg")), testing::Join({frames_[2], trailing}));
 }
 
 TEST_F(SnapshotTest, AfterAFailedShowTheEarlierFrameIsSaved) {
-  form_->btnJogForwardClick();  // frame 1
-  form_->btnJogBackClick();     // frame 0, CurrentPos inside frame 1
-  form_->btnJogForwardClick();  // the rest of frame 1: no start marker, not shown
+  player().StepForward();  // frame 1
+  player().StepBack();     // frame 0, CurrentPos inside frame 1
+  player().StepForward();  // the rest of frame 1: no start marker, not shown
   EXPECT_EQ(Snap(dir_.File("earlier.jpg")), WithoutD9(frames_[0]));
 }
 
 TEST_F(SnapshotTest, PlaybackPausesForTheDialogAndResumes) {
-  form_->btnRunClick();
+  player().Run();
   bool playing_during_dialog = true;
-  dialogs_.while_open = [&] { playing_during_dialog = form_->tmrFrames->Enabled(); };
+  dialogs_.while_open = [&] { playing_during_dialog = player().Playing(); };
   Snap(dir_.File("a.jpg"));
   EXPECT_FALSE(playing_during_dialog);
-  EXPECT_TRUE(form_->tmrFrames->Enabled());
+  EXPECT_TRUE(player().Playing());
 
   dialogs_.save_answers.push_back(std::nullopt);
   playing_during_dialog = true;
-  form_->btnSnapClick();
+  ClickSnap();
   EXPECT_FALSE(playing_during_dialog);
-  EXPECT_TRUE(form_->tmrFrames->Enabled()) << "after cancel too";
-  EXPECT_TRUE(form_->btnRun->isChecked());
+  EXPECT_TRUE(player().Playing()) << "after cancel too";
+  EXPECT_TRUE(Find<SpeedButton>(*window_, "runButton").isChecked());
 }
 
 TEST_F(SnapshotTest, ABareNameGetsJpgAndIsOfferedAgain) {
   EXPECT_FALSE(Snap(dir_.File("bare")).size());
   EXPECT_TRUE(std::filesystem::exists(dir_.File("bare.jpg")));
-  EXPECT_EQ(form_->SavePictureDialog1.remembered_name, Q(dir_.File("bare.jpg")));
   Snap(dir_.File("other.png"));
   EXPECT_TRUE(std::filesystem::exists(dir_.File("other.png")));
+  ASSERT_EQ(dialogs_.save_requests.size(), 2u);
+  EXPECT_EQ(dialogs_.save_requests[1].remembered_name, Q(dir_.File("bare.jpg")));
 }
 
 TEST_F(SnapshotTest, WithoutAPictureNothingIsWritten) {
-  form_ = Start();
+  window_ = Start();
+  // A movie whose first frame cannot be shown enables the button all the same.
+  EXPECT_THROW(window_->player().Open(Q(WriteMovie("empty.mjpg", {ByteVector{'x'}}))), JpegError);
+  dialogs_.messages.clear();
   EXPECT_TRUE(Snap(dir_.File("none.jpg")).empty());
   EXPECT_FALSE(std::filesystem::exists(dir_.File("none.jpg")));
   EXPECT_TRUE(dialogs_.messages.empty());
@@ -96,14 +100,14 @@ TEST_F(SnapshotTest, WithoutAPictureNothingIsWritten) {
 
 TEST_F(SnapshotTest, AFileThatCannotBeCreatedIsReportedAndPlaybackStaysPaused) {
   testing::WriteFile(dir_.File("plain"), {'x'});
-  form_->btnRunClick();
+  player().Run();
   dialogs_.save_answers.push_back(Q(dir_.File("plain/shot.jpg")));
-  QTest::mouseClick(form_->btnSnap, Qt::LeftButton);
+  ClickSnap();
   ASSERT_EQ(dialogs_.messages.size(), 1u);
   EXPECT_EQ(dialogs_.messages[0].text,
             "Cannot create file \"" + Q(dir_.File("plain/shot.jpg")) + "\". Not a directory.");
-  EXPECT_FALSE(form_->tmrFrames->Enabled());
-  EXPECT_TRUE(form_->btnRun->isChecked());
+  EXPECT_FALSE(player().Playing());
+  EXPECT_TRUE(Find<SpeedButton>(*window_, "runButton").isChecked());
 }
 
 TEST_F(SnapshotTest, AFullDiskIsReportedAndLeavesNoPartialFile) {
@@ -111,7 +115,7 @@ TEST_F(SnapshotTest, AFullDiskIsReportedAndLeavesNoPartialFile) {
   const std::string full = dir_.File("full.jpg");
   std::filesystem::create_symlink("/dev/full", full);
   dialogs_.save_answers.push_back(Q(full));
-  QTest::mouseClick(form_->btnSnap, Qt::LeftButton);
+  ClickSnap();
   ASSERT_EQ(dialogs_.messages.size(), 1u);
   EXPECT_EQ(dialogs_.messages[0].text,
             "Cannot write file \"" + Q(full) + "\". No space left on device.");
@@ -123,7 +127,7 @@ TEST_F(SnapshotTest, AFullDiskIsReportedAndLeavesNoPartialFile) {
   const std::string path = dir_.File("old.jpg");
   testing::WriteFile(path, {'o', 'l', 'd'});
   dialogs_.save_answers.push_back(Q(path));
-  testing::WithFileSizeLimit(100, [&] { form_->btnSnap->click(); });
+  testing::WithFileSizeLimit(100, [&] { ClickSnap(); });
   ASSERT_EQ(dialogs_.messages.size(), 2u);
   EXPECT_EQ(dialogs_.messages[1].text, "Cannot write file \"" + Q(path) + "\". File too large.");
   EXPECT_EQ(testing::ReadFile(path), (ByteVector{'o', 'l', 'd'}));

@@ -2,144 +2,88 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 
-#include "../app/form_fixture.h"
-#include "app/error_box.h"
 #include "app/widgets/status_bar.h"
 #include "platform/web_address.h"
+#include "ui/error_box.h"
+#include "window_fixture.h"
 
 namespace velmora {
 namespace {
 
+using testing::Find;
 using testing::Q;
 
-constexpr char kHelpText[] = R"(       Velmorascope
-       ============
-
-  Buttons:
-  -------
-
-     OPEN:  Open File dialogue to select movie to play.
-
-  << HOME:  Rewind movie to beginning.
-
-  <  BACK:  Press PAUSE first then click to move back one frame.
-            Press & Hold to move back at half-second intervals.
-            Hold Shift + BACK to reverse at 100ms intervals.
-
-     RUN:   Run movie. Frame delay is set in 'FRAMES msec' box.
-
-  || PAUSE: Pause movie.
-
-  > FWD:    Press PAUSE first then click to move forward one frame.
-            Press & Hold to move forward at half-second intervals.
-            Hold Shift + FWD to run forward at 100ms intervals.
-
-  >> END:   Fast-Forward to the end of the movie.
-
-    SNAP:   Take a JPG image. Movie automatically pauses while
-            a filename to save the image is selected.
-
-  Progress Bar:
-  ------------
-
-  Left-click on the progress bar to jump movie to that position.
-  Hold left mouse button down to drag slider to any position.
-
-  Export As AVI:
-  -------------
-
-  1. Select a Start position for the export by left-clicking on the
-     Progress Bar as normal.
-
-  2. Select the End position for the export by right-clicking on the
-     Progress Bar.
-
-  3. From the Export menu, select 'Export file as AVI.'
-
-  4. A dialogue box to select a filename will be shown.
-
-  5. NOTE: When 'Export' | 'Show AVI file compression options' is checked,
-     a dialogue box will be shown for selection of compression codecs
-     available on the system.
-     NOTE:  Not all codecs will work successfully with MJPEG files:
-     'Uncompressed' and 'Microsoft Video 1' are recommended.
-
-  6. The number of frames/second can be set with the 'Set AVI frames per
-     second' menu item. A value of 1fps is the lowest that can be set but,
-     generally, setting it to the same value as the MJPEG frames were
-     recorded at will result in apparent "normal speed."  )";
-
-class HelpTest : public testing::FormTest {
- protected:
-  HelpTest() { Form2 = &help_; }
-  ~HelpTest() override { Form2 = nullptr; }
-  TForm2 help_;
-};
+class HelpTest : public testing::WindowTest {};
 
 TEST_F(HelpTest, TheHelpWindowHoldsTheTextAndStandsBesideTheMainWindow) {
-  const QStringList lines = help_.Memo1->toPlainText().split('\n');
-  EXPECT_EQ(lines.size(), 56);
-  EXPECT_EQ(help_.Memo1->toPlainText(), kHelpText);
-  EXPECT_TRUE(lines[55].endsWith("\"normal speed.\"  "));
-  EXPECT_TRUE(help_.Memo1->isReadOnly());
-  EXPECT_EQ(help_.windowTitle(), "Velmorascope Help");
-  EXPECT_EQ(help_.size(), QSize(563, 562));
-  EXPECT_EQ(help_.Button1->geometry(), QRect(249, 507, 75, 25));
+  auto window = Start();
+  auto& help = Find<HelpWindow>(*window, "helpWindow");
+  auto& text = Find<QPlainTextEdit>(help, "helpText");
+  const QStringList lines = text.toPlainText().split('\n');
+  ASSERT_EQ(lines.size(), 56);
+  EXPECT_EQ(lines[0], "       Velmorascope");
+  EXPECT_EQ(lines[55], "     recorded at will result in apparent \"normal speed.\"  ");
+  // Kept once, in its resource file, whose own last line end is not shown.
+  QFile source(VELMORA_SOURCE_DIR "/help/help_text.txt");
+  ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+  EXPECT_EQ(text.toPlainText() + "\n", QString::fromUtf8(source.readAll()));
+  EXPECT_TRUE(text.isReadOnly());
+  EXPECT_EQ(help.windowTitle(), "Velmorascope Help");
+  EXPECT_EQ(help.size(), QSize(563, 562));
+  EXPECT_EQ(Find(help, "closeButton").geometry(), QRect(249, 507, 75, 25));
 
-  auto form = Start();
-  form->show();
+  window->show();
   QString shown_text;
   for (const QPoint corner : {QPoint(100, 80), QPoint(300, 200)}) {
-    form->move(corner);
+    window->move(corner);
     shown_text.clear();
     dialogs_.on_modal = [&](QDialog&) {
-      shown_text = help_.Memo1->toPlainText();
-      QTest::mouseClick(help_.Button1, Qt::LeftButton);
+      shown_text = text.toPlainText();
+      QTest::mouseClick(&Find(help, "closeButton"), Qt::LeftButton);
     };
-    form->Help2->trigger();
+    Find<QAction>(*window, "helpAction").trigger();
     EXPECT_EQ(dialogs_.modal_windows.back().second,
-              form->frameGeometry().topLeft() + QPoint(10, 30));
-    EXPECT_EQ(shown_text, kHelpText);
-    EXPECT_FALSE(help_.isVisible());
+              window->frameGeometry().topLeft() + QPoint(10, 30));
+    EXPECT_EQ(shown_text, HelpText());
+    EXPECT_FALSE(help.isVisible());
   }
-  form->mnuHelp->trigger();
+  Find<QAction>(*window, "pictureHelpAction").trigger();
   EXPECT_EQ(dialogs_.modal_windows.size(), 3u) << "the pop-up's item too";
 }
 
 TEST_F(HelpTest, TheLinkOpensTheTutorialAddressAndNeverComplains) {
-  auto form = Start();
-  std::vector<QString> opened;
-  ScopedWebAddressOpener opener([&](const QString& address) { opened.push_back(address); });
-  QTest::mouseClick(help_.Label1, Qt::LeftButton);
+  auto window = Start();
+  std::vector<QUrl> opened;
+  ScopedWebAddressOpener opener([&](const QUrl& url) { opened.push_back(url); });
+  QLabel& link = Find<QLabel>(*window, "tutorialLink");
+  QTest::mouseClick(&link, Qt::LeftButton);
   ASSERT_EQ(opened.size(), 1u);
-  EXPECT_EQ(opened[0], form->TutorialUrl);
+  EXPECT_EQ(opened[0], QUrl(window->tutorial_address()));
+  EXPECT_EQ(link.cursor().shape(), Qt::PointingHandCursor);
+  EXPECT_TRUE(link.font().underline());
 
-  form->TutorialUrl.clear();
-  QTest::mouseClick(help_.Label1, Qt::LeftButton);
-  EXPECT_EQ(opened.back(), "");
+  HelpWindow unusable("not an address", nullptr);
+  QTest::mouseClick(&Find<QLabel>(unusable, "tutorialLink"), Qt::LeftButton);
+  EXPECT_EQ(opened.size(), 1u);
   EXPECT_TRUE(dialogs_.messages.empty());
-  EXPECT_EQ(help_.Label1->cursor().shape(), Qt::PointingHandCursor);
-  EXPECT_TRUE(help_.Label1->font().underline());
-}
-
-TEST(WebAddress, AnEmptyAddressDoesNothing) {
-  OpenWebAddress("");
 }
 
 TEST_F(HelpTest, AboutNamesTheSettingsFolderWhetherOrNotTheFileExists) {
-  auto form = Start();
+  auto window = Start();
   const QString expected =
       "Velmorascope v1.0.2 (https://velmorascope.example.org)\n\r\n\r"
       "Configuration settings location:\n\r" +
       Q(dir_.File("home/.config/Ostrevane/Settings"));
-  form->About1->trigger();
-  ASSERT_TRUE(form->close());  // writes the settings file
-  form->mnuAbout->trigger();
+  Find<QAction>(*window, "aboutAction").trigger();
+  ASSERT_TRUE(window->close());  // writes the settings file
+  Find<QAction>(*window, "pictureAboutAction").trigger();
   ASSERT_EQ(dialogs_.messages.size(), 2u);
   for (const auto& message : dialogs_.messages) {
     EXPECT_EQ(message.text, expected);
@@ -149,18 +93,19 @@ TEST_F(HelpTest, AboutNamesTheSettingsFolderWhetherOrNotTheFileExists) {
 }
 
 TEST_F(HelpTest, ARightClickOnTheStatusBarShowsTheVersion) {
-  auto form = Start();
-  form->show();
+  auto window = Start();
+  window->show();
+  auto& status = Find<StatusBar>(*window, "statusBar");
   for (int panel = 0; panel < 2; ++panel) {
-    QTest::mouseClick(form->StatusBar1->Panel(panel), Qt::LeftButton);
-    QTest::mouseClick(form->StatusBar1->Panel(panel), Qt::MiddleButton);
+    QTest::mouseClick(status.Panel(panel), Qt::LeftButton);
+    QTest::mouseClick(status.Panel(panel), Qt::MiddleButton);
     EXPECT_TRUE(dialogs_.messages.empty());
-    QTest::mouseClick(form->StatusBar1->Panel(panel), Qt::RightButton, Qt::ShiftModifier);
+    QTest::mouseClick(status.Panel(panel), Qt::RightButton, Qt::ShiftModifier);
     ASSERT_EQ(dialogs_.messages.size(), 1u);
     EXPECT_EQ(dialogs_.messages[0].text, "Velmorascope v1.0.2 (https://velmorascope.example.org)");
     dialogs_.messages.clear();
   }
-  QTest::mouseClick(form->StatusBar1, Qt::RightButton, {}, QPoint(400, 5));
+  QTest::mouseClick(&status, Qt::RightButton, {}, QPoint(400, 5));
   EXPECT_EQ(dialogs_.messages.size(), 1u) << "beyond the panels too";
 }
 

@@ -68,6 +68,7 @@ TEST(JpegPicture, LoadingRejectsBadHeadersWithLibjpegsCode) {
   }
   try {
     JpegPicture::Load(ByteVector{});
+    FAIL() << "an empty frame was loaded";
   } catch (const JpegError& e) {
     EXPECT_EQ(std::string(e.what()), "JPEG error #" + std::to_string(JERR_INPUT_EMPTY));
   }

@@ -8,6 +8,7 @@
 #include "jpeg_fixtures.h"
 #include "platform/ini_file.h"
 #include "platform/shell_folders.h"
+#include "scoped_env.h"
 #include "temp_dir.h"
 
 namespace velmora {
@@ -143,31 +144,24 @@ TEST(ShellFolders, FollowTheXdgFolders) {
   testing::TempDir dir;
   const std::string home = dir.File("home");
   std::filesystem::create_directories(home + "/.config");
-  const std::string saved_home = std::getenv("HOME") ? std::getenv("HOME") : "";
-  const std::string saved_config =
-      std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
-  ::setenv("HOME", home.c_str(), 1);
+  testing::ScopedEnv env;
+  env.Set("HOME", home).Unset("XDG_CONFIG_HOME").Unset("XDG_DATA_HOME");
+  EXPECT_EQ(ConfigFolder(), home + "/.config");
+  EXPECT_EQ(DataFolder(), home + "/.local/share");
+  env.Set("XDG_CONFIG_HOME", "relative/ignored").Set("XDG_DATA_HOME", "also/ignored");
+  EXPECT_EQ(ConfigFolder(), home + "/.config");
+  EXPECT_EQ(DataFolder(), home + "/.local/share");
+  env.Set("XDG_CONFIG_HOME", dir.File("cfg")).Set("XDG_DATA_HOME", dir.File("data"));
+  EXPECT_EQ(ConfigFolder(), dir.File("cfg"));
+  EXPECT_EQ(DataFolder(), dir.File("data"));
 
-  ::unsetenv("XDG_CONFIG_HOME");
-  EXPECT_EQ(SpecialFolderPath(kApplicationDataFolder), home + "/.config");
-  ::setenv("XDG_CONFIG_HOME", "relative/ignored", 1);
-  EXPECT_EQ(SpecialFolderPath(kApplicationDataFolder), home + "/.config");
-  ::setenv("XDG_CONFIG_HOME", dir.File("cfg").c_str(), 1);
-  EXPECT_EQ(SpecialFolderPath(kApplicationDataFolder), dir.File("cfg"));
-
-  EXPECT_EQ(SpecialFolderPath(kDocumentsFolder), home) << "no user-dirs.dirs";
+  EXPECT_EQ(DocumentsFolder(), home) << "no user-dirs.dirs";
   std::filesystem::create_directories(dir.File("cfg"));
   Put(dir.File("cfg/user-dirs.dirs"),
       "# xdg\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_DOCUMENTS_DIR=\"$HOME/Docs\"\n");
-  EXPECT_EQ(SpecialFolderPath(kDocumentsFolder), home + "/Docs");
-  EXPECT_EQ(SpecialFolderPath(99), "");
-
-  ::setenv("HOME", saved_home.c_str(), 1);
-  if (saved_config.empty()) {
-    ::unsetenv("XDG_CONFIG_HOME");
-  } else {
-    ::setenv("XDG_CONFIG_HOME", saved_config.c_str(), 1);
-  }
+  EXPECT_EQ(DocumentsFolder(), home) << "named, but never made: the dialog opens at home";
+  std::filesystem::create_directories(home + "/Docs");
+  EXPECT_EQ(DocumentsFolder(), home + "/Docs");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "jpeg_fixtures.h"
+#include "scoped_env.h"
 #include "temp_dir.h"
 
 namespace velmora {
@@ -70,21 +71,11 @@ TEST(RegistryHive, ReadsBackWhatItWritesInTheRegExportFormat) {
 
 class RegistryFileTest : public ::testing::Test {
  protected:
-  RegistryFileTest() {
-    saved_ = std::getenv("XDG_DATA_HOME") ? std::getenv("XDG_DATA_HOME") : "";
-    ::setenv("XDG_DATA_HOME", dir_.File("data").c_str(), 1);
-  }
-  ~RegistryFileTest() override {
-    if (saved_.empty()) {
-      ::unsetenv("XDG_DATA_HOME");
-    } else {
-      ::setenv("XDG_DATA_HOME", saved_.c_str(), 1);
-    }
-  }
+  RegistryFileTest() { env_.Set("XDG_DATA_HOME", dir_.File("data")); }
   std::string Hive() const { return dir_.File("data/Ostrevane/hkcu.reg"); }
 
   testing::TempDir dir_;
-  std::string saved_;
+  testing::ScopedEnv env_;
 };
 
 TEST_F(RegistryFileTest, ValuesReachTheHiveFile) {

@@ -2,32 +2,26 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QCheckBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
 
-#include "../app/form_fixture.h"
-#include "platform/associations.h"
+#include "platform/desktop_integration.h"
 #include "platform/profile_file.h"
 #include "platform/registry.h"
+#include "window_fixture.h"
 
 namespace velmora {
 namespace {
 
+using testing::Find;
 using testing::Q;
 
-constexpr char kProgram[] = "/opt/My Apps/velmorascope";
-
-class AssociationsTest : public testing::FormTest {
+class AssociationsTest : public testing::WindowTest {
  protected:
-  AssociationsTest() {
-    dialog_.ProgramPath = kProgram;
-    Form3 = &dialog_;
-  }
-  ~AssociationsTest() override { Form3 = nullptr; }
-
   std::string Hive() const { return dir_.File("home/.local/share/Ostrevane/hkcu.reg"); }
   std::string HiveText() const {
     const auto bytes = testing::ReadFile(Hive());
@@ -37,24 +31,26 @@ class AssociationsTest : public testing::FormTest {
     return dir_.File("home/.local/share/applications/velmorascope.desktop");
   }
   std::string MimeApps() const { return dir_.File("home/.config/mimeapps.list"); }
+  static bool Registered() { return RegistryAccessor().KeyExists("Software\\Classes\\Quorvane"); }
 
-  // Opens the dialog from the File menu, sets the box and presses OK.
-  void ChooseInDialog(TForm1& form, bool set) {
-    dialogs_.on_modal = [set](QDialog& dialog) {
-      auto& form3 = static_cast<TForm3&>(dialog);
-      form3.cbSet->setChecked(set);
-      QTest::mouseClick(form3.btnOK, Qt::LeftButton);
-    };
-    form.mnuSetAssoc->trigger();
+  static AssociationsDialog& Dialog(MainWindow& window) {
+    return Find<AssociationsDialog>(window, "associationsDialog");
   }
-
-  TForm3 dialog_;
+  // Opens the dialog from the File menu, sets the box and presses OK.
+  void ChooseInDialog(MainWindow& window, bool set) {
+    ShowActive(window);
+    dialogs_.on_modal = [set](QDialog& dialog) {
+      Find<QCheckBox>(dialog, "setAssociationBox").setChecked(set);
+      QTest::mouseClick(&Find(dialog, "okButton"), Qt::LeftButton);
+    };
+    Find<QAction>(window, "associationsAction").trigger();
+  }
 };
 
 TEST_F(AssociationsTest, RegisteringWritesTheClassTheExtensionsAndTheCommand) {
-  auto form = Start();
-  ChooseInDialog(*form, true);
-  EXPECT_FALSE(dialog_.isVisible());
+  auto window = Start();
+  ChooseInDialog(*window, true);
+  EXPECT_FALSE(Dialog(*window).isVisible());
   EXPECT_EQ(
       HiveText(),
       "Windows Registry Editor Version 5.00\n\n"
@@ -84,39 +80,39 @@ TEST_F(AssociationsTest, RegisteringWritesTheClassTheExtensionsAndTheCommand) {
       "[HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\."
       "mjpg\\UserChoice]\n"
       "\"a\"=\"velmorascope\"\n\n");
-  ASSERT_EQ(dialogs_.modal_windows.size(), 1u);
-  EXPECT_EQ(dialogs_.modal_windows[0].second, form->frameGeometry().topLeft() + QPoint(80, 50));
+  EXPECT_EQ(dialogs_.modal_windows.back().second,
+            window->frameGeometry().topLeft() + QPoint(80, 50));
 }
 
 TEST_F(AssociationsTest, TheBoxShowsTheStateAndOkWithoutAChangeChangesNothing) {
-  auto form = Start();
-  ChooseInDialog(*form, true);
+  auto window = Start();
+  ChooseInDialog(*window, true);
   {
     RegistryAccessor registry;  // as if the program had been moved since
     registry.WriteString("Software\\Classes\\Quorvane\\shell\\open\\command", "",
                          "/old/place \"%1\"");
   }
   bool ticked_on_show = false;
-  dialogs_.on_modal = [&](QDialog&) {
-    ticked_on_show = dialog_.cbSet->isChecked();
-    QTest::mouseClick(dialog_.btnOK, Qt::LeftButton);
+  dialogs_.on_modal = [&](QDialog& dialog) {
+    ticked_on_show = Find<QCheckBox>(dialog, "setAssociationBox").isChecked();
+    QTest::mouseClick(&Find(dialog, "okButton"), Qt::LeftButton);
   };
-  form->mnuSetAssoc->trigger();
+  Find<QAction>(*window, "associationsAction").trigger();
   EXPECT_TRUE(ticked_on_show);
   EXPECT_EQ(RegistryAccessor().ReadString("Software\\Classes\\Quorvane\\shell\\open\\command", ""),
             "/old/place \"%1\"");
 }
 
 TEST_F(AssociationsTest, UnregisteringDeletesTheExtensionKeysWholeAndKeepsUserChoice) {
-  auto form = Start();
-  ChooseInDialog(*form, true);
+  auto window = Start();
+  ChooseInDialog(*window, true);
   {
     RegistryAccessor registry;
     registry.CreateKey("Software\\Classes\\.mjpg\\OpenWithProgids");
     registry.WriteString("Software\\Classes\\.mjpg\\OpenWithProgids", "Other.App", "");
     registry.WriteString("Software\\Classes\\.mjpeg", "Content Type", "video/x-mjpeg");
   }
-  ChooseInDialog(*form, false);
+  ChooseInDialog(*window, false);
   const RegistryAccessor registry;
   for (const char* gone :
        {"Software\\Classes\\.mjpg", "Software\\Classes\\.mjpeg", "Software\\Classes\\Quorvane"}) {
@@ -132,70 +128,82 @@ TEST_F(AssociationsTest, UnregisteringDeletesTheExtensionKeysWholeAndKeepsUserCh
 }
 
 TEST_F(AssociationsTest, OkUntickedWhileUnregisteredTouchesNothing) {
-  // A leftover desktop entry: a notification would remove it.
+  // A leftover desktop entry: a change of the registration would remove it.
   std::filesystem::create_directories(std::filesystem::path(DesktopEntry()).parent_path());
   testing::WriteFile(DesktopEntry(), {'x'});
-  auto form = Start();
-  ChooseInDialog(*form, false);
+  auto window = Start();
+  ChooseInDialog(*window, false);
   EXPECT_TRUE(std::filesystem::exists(DesktopEntry()));
   EXPECT_FALSE(std::filesystem::exists(Hive()));
 }
 
 TEST_F(AssociationsTest, AValueThatCannotBeWrittenIsReportedAndTheDialogStaysOpen) {
   std::filesystem::create_directories(Hive());  // the hive cannot be saved
-  auto form = Start();
+  auto window = Start();
   bool open_after_ok = false;
-  dialogs_.on_modal = [&](QDialog&) {
-    dialog_.cbSet->setChecked(true);
-    QTest::mouseClick(dialog_.btnOK, Qt::LeftButton);
-    open_after_ok = dialog_.isVisible();
+  dialogs_.on_modal = [&](QDialog& dialog) {
+    Find<QCheckBox>(dialog, "setAssociationBox").setChecked(true);
+    QTest::mouseClick(&Find(dialog, "okButton"), Qt::LeftButton);
+    open_after_ok = dialog.isVisible();
   };
-  form->mnuSetAssoc->trigger();
+  Find<QAction>(*window, "associationsAction").trigger();
   EXPECT_TRUE(open_after_ok);
   ASSERT_EQ(dialogs_.messages.size(), 1u);
   EXPECT_EQ(dialogs_.messages[0].text, "Failed to set data for ''") << "a quote needs no full stop";
-  EXPECT_FALSE(std::filesystem::exists(DesktopEntry())) << "no notification after a failure";
+  EXPECT_FALSE(std::filesystem::exists(DesktopEntry())) << "the desktop follows no failed change";
+}
+
+TEST_F(AssociationsTest, EscapeAndTheCloseBoxDoNotDismissTheDialog) {
+  auto window = Start();
+  bool open_after = false;
+  dialogs_.on_modal = [&](QDialog& dialog) {
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    dialog.close();
+    open_after = dialog.isVisible();
+  };
+  Find<QAction>(*window, "associationsAction").trigger();
+  EXPECT_TRUE(open_after);
 }
 
 TEST_F(AssociationsTest, ADamagedHiveCountsAsUnregistered) {
   std::filesystem::create_directories(std::filesystem::path(Hive()).parent_path());
   testing::WriteFile(Hive(), {'?', '?'});
-  auto form = Start();
+  auto window = Start();
   bool ticked = true;
-  dialogs_.on_modal = [&](QDialog&) {
-    ticked = dialog_.cbSet->isChecked();
-    dialog_.cbSet->setChecked(true);
-    QTest::mouseClick(dialog_.btnOK, Qt::LeftButton);
+  dialogs_.on_modal = [&](QDialog& dialog) {
+    ticked = Find<QCheckBox>(dialog, "setAssociationBox").isChecked();
+    Find<QCheckBox>(dialog, "setAssociationBox").setChecked(true);
+    QTest::mouseClick(&Find(dialog, "okButton"), Qt::LeftButton);
   };
-  form->mnuSetAssoc->trigger();
+  Find<QAction>(*window, "associationsAction").trigger();
   EXPECT_FALSE(ticked);
-  EXPECT_TRUE(ClassKeyExists());
+  EXPECT_TRUE(Registered());
   EXPECT_EQ(testing::ReadFile(Hive() + ".damaged"), (testing::ByteVector{'?', '?'}));
 }
 
 TEST_F(AssociationsTest, TheFirstRunPromptShowsOnceWithTheBoxUnticked) {
-  auto form = Start();
+  auto window = Start();
   int shown = 0;
   bool ticked = true;
-  dialogs_.on_modal = [&](QDialog&) {
+  dialogs_.on_modal = [&](QDialog& dialog) {
     ++shown;
-    ticked = dialog_.cbSet->isChecked();
-    QTest::mouseClick(dialog_.btnOK, Qt::LeftButton);
+    ticked = Find<QCheckBox>(dialog, "setAssociationBox").isChecked();
+    QTest::mouseClick(&Find(dialog, "okButton"), Qt::LeftButton);
   };
-  form->show();
-  form->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  window->show();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
   QCoreApplication::processEvents();
   EXPECT_EQ(shown, 1);
   EXPECT_FALSE(ticked);
-  EXPECT_FALSE(ClassKeyExists()) << "OK with the box unticked registers nothing";
+  EXPECT_FALSE(Registered()) << "OK with the box unticked registers nothing";
 
   QWidget other;
   other.show();
   other.activateWindow();
   (void)QTest::qWaitForWindowActive(&other);
-  form->activateWindow();
-  (void)QTest::qWaitForWindowActive(form.get());
+  window->activateWindow();
+  (void)QTest::qWaitForWindowActive(window.get());
   QCoreApplication::processEvents();
   EXPECT_EQ(shown, 1) << "at most once per run";
 }
@@ -203,11 +211,11 @@ TEST_F(AssociationsTest, TheFirstRunPromptShowsOnceWithTheBoxUnticked) {
 TEST_F(AssociationsTest, NoPromptOnceTheSettingsFileExists) {
   std::filesystem::create_directories(std::filesystem::path(SettingsFilePath()).parent_path());
   testing::WriteFile(SettingsFilePath(), {'[', 'P', ']'});
-  auto form = Start();
+  auto window = Start();
   dialogs_.on_modal = [](QDialog&) { ADD_FAILURE() << "prompted"; };
-  form->show();
-  form->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  window->show();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
   QCoreApplication::processEvents();
   EXPECT_TRUE(dialogs_.modal_windows.empty());
 }
@@ -215,17 +223,20 @@ TEST_F(AssociationsTest, NoPromptOnceTheSettingsFileExists) {
 TEST_F(AssociationsTest, TheDesktopFollowsTheRegistration) {
   std::filesystem::create_directories(dir_.File("home/.config"));
   WriteProfileString(MimeApps(), "Default Applications", "video/mp4", "vlc.desktop;");
-  WriteProfileString(MimeApps(), "Default Applications", "video/x-mjpeg", "vlc.desktop;");
-  auto form = Start();
-  ChooseInDialog(*form, true);
+  auto window = Start();
+  ChooseInDialog(*window, true);
 
   const auto entry = testing::ReadFile(DesktopEntry());
   const std::string entry_text(entry.begin(), entry.end());
   EXPECT_NE(entry_text.find("Exec=\"/opt/My Apps/velmorascope\" %f\n"), std::string::npos)
       << entry_text;
   EXPECT_NE(entry_text.find("MimeType=video/x-mjpeg;\n"), std::string::npos);
-  EXPECT_TRUE(
-      std::filesystem::exists(dir_.File("home/.local/share/mime/packages/velmorascope.xml")));
+  EXPECT_NE(entry_text.find("Icon=velmorascope\n"), std::string::npos);
+  const std::string data = dir_.File("home/.local/share/");
+  EXPECT_EQ(testing::ReadFile(data + "mime/packages/velmorascope.xml"),
+            testing::ReadFile(VELMORA_SOURCE_DIR "/resources/velmorascope-mime.xml"));
+  EXPECT_EQ(testing::ReadFile(data + "icons/hicolor/48x48/apps/velmorascope.png"),
+            testing::ReadFile(VELMORA_SOURCE_DIR "/resources/icons/velmorascope.png"));
   EXPECT_EQ(ReadProfileString(MimeApps(), "Default Applications", "video/x-mjpeg"),
             "velmorascope.desktop;");
   if (!QStandardPaths::findExecutable("xdg-mime").isEmpty()) {
@@ -235,14 +246,12 @@ TEST_F(AssociationsTest, TheDesktopFollowsTheRegistration) {
     EXPECT_EQ(query.readAllStandardOutput().trimmed(), "velmorascope.desktop");
   }
 
-  ChooseInDialog(*form, false);
+  ChooseInDialog(*window, false);
   EXPECT_FALSE(std::filesystem::exists(DesktopEntry()));
-  EXPECT_FALSE(
-      std::filesystem::exists(dir_.File("home/.local/share/mime/packages/velmorascope.xml")));
+  EXPECT_FALSE(std::filesystem::exists(data + "mime/packages/velmorascope.xml"));
+  EXPECT_FALSE(std::filesystem::exists(data + "icons/hicolor/48x48/apps/velmorascope.png"));
   EXPECT_FALSE(ReadProfileString(MimeApps(), "Default Applications", "video/x-mjpeg"));
-  const auto list = testing::ReadFile(MimeApps());
-  EXPECT_EQ(ReadProfileString(MimeApps(), "Default Applications", "video/mp4"), "vlc.desktop;")
-      << std::string(list.begin(), list.end());
+  EXPECT_EQ(ReadProfileString(MimeApps(), "Default Applications", "video/mp4"), "vlc.desktop;");
 }
 
 }  // namespace

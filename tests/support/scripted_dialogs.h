@@ -18,6 +18,12 @@ struct ShownMessage {
   MessageIcon icon;
 };
 
+struct Confirmation {
+  QString text;
+  QPoint top_left;
+  ConfirmButtons buttons;
+};
+
 // Answers the program's modal dialogs from a script and records what was
 // asked. A dialog the test did not expect fails the test and is cancelled.
 class ScriptedDialogs final : public Dialogs {
@@ -43,8 +49,8 @@ class ScriptedDialogs final : public Dialogs {
     dialog.hide();
     return result;
   }
-  bool Confirm(QWidget*, const QString& text, QPoint top_left) override {
-    confirmations.push_back({text, top_left});
+  bool Confirm(QWidget*, const QString& text, QPoint top_left, ConfirmButtons buttons) override {
+    confirmations.push_back({text, top_left, buttons});
     if (confirm_answers.empty()) {
       ADD_FAILURE() << "unexpected confirmation";
       return false;
@@ -65,7 +71,7 @@ class ScriptedDialogs final : public Dialogs {
   }
 
   std::vector<ShownMessage> messages;
-  std::vector<std::pair<QString, QPoint>> confirmations;
+  std::vector<Confirmation> confirmations;
   std::deque<bool> confirm_answers;
   std::vector<FileDialogRequest> open_requests;
   std::vector<FileDialogRequest> save_requests;

@@ -1,4 +1,4 @@
-#include "app/error_box.h"
+#include "ui/error_box.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -30,6 +30,11 @@ void ShowDefaultError(const QString& text) {
 
 void ShowDefaultError(const std::exception& error) {
   ShowDefaultError(QString::fromUtf8(error.what()));
+}
+
+// Without a parent the box stands centred on the screen, not over a window.
+void ShowNotice(const QString& text) {
+  CurrentDialogs().MessageBox(nullptr, ApplicationTitle(), text, MessageIcon::kNone);
 }
 
 }  // namespace velmora

@@ -49,7 +49,7 @@ std::optional<QString> RunFileDialog(QWidget* parent, const FileDialogRequest& r
   QFileDialog dialog(parent);
   dialog.setAcceptMode(mode);
   dialog.setFileMode(QFileDialog::AnyFile);  // a typed name need not exist
-  dialog.setNameFilter(QtNameFilters(request.filter));
+  dialog.setNameFilters(request.name_filters);
   if (!request.initial_folder.isEmpty()) dialog.setDirectory(request.initial_folder);
   if (!request.default_suffix.isEmpty()) dialog.setDefaultSuffix(request.default_suffix);
   dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirm_overwrite);
@@ -67,13 +67,15 @@ class QtDialogs final : public Dialogs {
     box.exec();
   }
   int ShowModal(QDialog& dialog) override { return dialog.exec(); }
-  bool Confirm(QWidget* parent, const QString& text, QPoint top_left) override {
-    QMessageBox box(QMessageBox::Question, "Confirm", text, QMessageBox::Yes | QMessageBox::Cancel,
-                    parent);
-    box.setDefaultButton(QMessageBox::Yes);
+  bool Confirm(QWidget* parent, const QString& text, QPoint top_left,
+               ConfirmButtons buttons) override {
+    const QMessageBox::StandardButton yes =
+        buttons == ConfirmButtons::kYesCancel ? QMessageBox::Yes : QMessageBox::Ok;
+    QMessageBox box(QMessageBox::Question, "Confirm", text, yes | QMessageBox::Cancel, parent);
+    box.setDefaultButton(yes);
     box.setEscapeButton(QMessageBox::Cancel);
     box.move(top_left);
-    return box.exec() == QMessageBox::Yes;
+    return box.exec() == yes;
   }
   std::optional<QString> OpenFileName(QWidget* parent, const FileDialogRequest& request) override {
     return RunFileDialog(parent, request, QFileDialog::AcceptOpen);
@@ -106,17 +108,6 @@ ScopedDialogs::~ScopedDialogs() {
 QString WithDefaultSuffix(const QString& name, const QString& suffix) {
   if (suffix.isEmpty() || !QFileInfo(name).suffix().isEmpty()) return name;
   return name + '.' + suffix;
-}
-
-QString QtNameFilters(const QString& filter) {
-  const QStringList parts = filter.split('|');
-  QStringList filters;
-  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-    QStringList patterns = parts[i + 1].split(';', Qt::SkipEmptyParts);
-    for (QString& p : patterns) p = p.trimmed();
-    filters << parts[i] + " (" + patterns.join(' ') + ")";
-  }
-  return filters.join(";;");
 }
 
 }  // namespace velmora

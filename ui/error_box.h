@@ -18,23 +18,8 @@ QString WithFullStop(const QString& text);
 void ShowDefaultError(const QString& text);
 void ShowDefaultError(const std::exception& error);
 
-// Handlers either let errors go on, to the default error box, or ignore
-// them. No error ever unwinds into Qt's event loop.
-template <typename Handler>
-void LetErrorsGoOn(Handler&& handler) {
-  try {
-    handler();
-  } catch (const std::exception& error) {
-    ShowDefaultError(error);
-  }
-}
-
-template <typename Handler>
-void IgnoreErrors(Handler&& handler) {
-  try {
-    handler();
-  } catch (const std::exception&) {
-  }
-}
+// A plain notice: no icon, OK, the application's title, centred on the
+// screen.
+void ShowNotice(const QString& text);
 
 }  // namespace velmora

@@ -1,0 +1,152 @@
+// Ties each control to the command it asks for, and the player's and the
+// export range's state to the controls that show it.
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+
+#include "app/command_failures.h"
+#include "app/main_window.h"
+#include "app/widgets/image_view.h"
+#include "app/widgets/progress_bar.h"
+#include "app/widgets/speed_button.h"
+#include "app/widgets/spin_edit.h"
+#include "app/widgets/status_bar.h"
+#include "export/export_range.h"
+#include "movie/player/player.h"
+#include "platform/read_only_file.h"
+#include "shell/associations_dialog.h"
+
+namespace velmora {
+namespace {
+
+// Qt toggles a checkable item before its handler runs; the handler sets the
+// check mark from the state it changed, so each click toggles once.
+void ConnectCheckItem(QAction* item, std::function<void()> handler) {
+  QObject::connect(item, &QAction::triggered, item, [item, handler = std::move(handler)] {
+    item->setChecked(!item->isChecked());
+    handler();
+  });
+}
+
+Command FailingCommand(TimedCommand command) {
+  switch (command) {
+    case TimedCommand::kForwardRepeat:
+      return Command::kForwardRepeat;
+    case TimedCommand::kBackRepeat:
+      return Command::kBackRepeat;
+    case TimedCommand::kFrameTick:
+      break;
+  }
+  return Command::kFrameTick;
+}
+
+}  // namespace
+
+void MainWindow::ConnectControls() {
+  Player& player = *player_;
+  connect(open_button_, &QToolButton::clicked, this, [this] { OpenChosenMovie(); });
+  for (QAction* open : {open_action_, picture_open_action_}) {
+    connect(open, &QAction::triggered, this, [this] { OpenChosenMovie(); });
+  }
+  connect(forward_button_, &QToolButton::clicked, this,
+          [&player] { RunCommand(Command::kStepForward, [&] { player.StepForward(); }); });
+  connect(back_button_, &QToolButton::clicked, this,
+          [&player] { RunCommand(Command::kStepBack, [&] { player.StepBack(); }); });
+  connect(home_button_, &QToolButton::clicked, this,
+          [&player] { RunCommand(Command::kHome, [&] { player.Home(); }); });
+  connect(end_button_, &QToolButton::clicked, this, [&player] { player.End(); });
+  connect(run_button_, &QToolButton::clicked, this, [&player] { player.Run(); });
+  connect(pause_button_, &QToolButton::clicked, this, [&player] { player.Pause(); });
+  connect(snapshot_button_, &QToolButton::clicked, this,
+          [this] { RunCommand(Command::kSnapshot, [this] { TakeSnapshot(); }); });
+  frame_delay_box_->OnChange = [this] { player_->SetDelay(frame_delay_box_->TypedValue()); };
+
+  forward_button_->OnMouseDown = [&player](QMouseEvent* e) {
+    player.PressJog(JogButton::kForward, e->modifiers().testFlag(Qt::ShiftModifier));
+  };
+  forward_button_->OnMouseUp = [&player](QMouseEvent*) { player.ReleaseJog(JogButton::kForward); };
+  back_button_->OnMouseDown = [&player](QMouseEvent* e) {
+    player.PressJog(JogButton::kBack, e->modifiers().testFlag(Qt::ShiftModifier));
+  };
+  back_button_->OnMouseUp = [&player](QMouseEvent*) { player.ReleaseJog(JogButton::kBack); };
+
+  progress_bar_->OnMouseDown = [this](QMouseEvent* e) { PressProgressBar(*e); };
+  progress_bar_->OnMouseMove = [this](QMouseEvent* e) { DragOnProgressBar(*e); };
+
+  connect(picture_view_, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& at) { picture_menu_->popup(picture_view_->mapToGlobal(at)); });
+  for (QAction* help : {help_action_, picture_help_action_}) {
+    connect(help, &QAction::triggered, this,
+            [this] { RunCommand(Command::kHelp, [this] { ShowHelp(); }); });
+  }
+  for (QAction* about : {about_action_, picture_about_action_}) {
+    connect(about, &QAction::triggered, this,
+            [this] { RunCommand(Command::kAbout, [this] { ShowAbout(); }); });
+  }
+  status_bar_->OnMouseDown = [](QMouseEvent* e) {
+    if (e->button() != Qt::RightButton) return;
+    RunCommand(Command::kVersion, [] { ShowVersion(); });
+  };
+  connect(associations_action_, &QAction::triggered, this,
+          [this] { RunCommand(Command::kAssociations, [this] { ShowAssociations(); }); });
+  connect(associations_dialog_, &AssociationsDialog::okClicked, this, [this] {
+    RunCommand(Command::kAssociations, [this] { associations_dialog_->Apply(); });
+  });
+  ConnectCheckItem(show_hints_action_, [this] {
+    hints_shown_ = !hints_shown_;
+    ApplyHintSwitch();
+    UpdateControls();
+  });
+  ConnectCheckItem(beep_action_, [this] {
+    export_options_.beep_when_complete = !export_options_.beep_when_complete;
+    UpdateControls();
+  });
+  ConnectCheckItem(compression_options_action_, [this] {
+    export_options_.show_compression_options = !export_options_.show_compression_options;
+    UpdateControls();
+  });
+  connect(exit_action_, &QAction::triggered, this, &QWidget::close);
+}
+
+void MainWindow::ConnectState() {
+  Player& player = *player_;
+  connect(&player, &Player::movieChanged, this, [this] {
+    status_bar_->SetPanelText(0, player_->FileName());
+    UpdateControls();
+  });
+  connect(&player, &Player::pictureChanged, this,
+          [this] { picture_view_->SetPicture(player_->Picture()); });
+  connect(&player, &Player::barPositionChanged, progress_bar_, &QProgressBar::setValue);
+  connect(&player, &Player::rateTextChanged, this, [this](const QString& text) {
+    rate_label_->setText(text);
+    rate_label_->adjustSize();
+  });
+  connect(&player, &Player::playbackChanged, this, [this] { UpdateControls(); });
+  connect(&player, &Player::failed, this, [](TimedCommand command, const QString& text) {
+    ReportFailure(FailingCommand(command), text);
+  });
+  connect(picture_view_, &ImageView::decodeFailed, this,
+          [](const QString& text) { ReportFailure(Command::kPaint, text); });
+  connect(export_range_, &ExportRange::markersChanged, this, [this] { ShowMarkers(); });
+}
+
+void MainWindow::PressProgressBar(const QMouseEvent& event) {
+  const bool plain = (event.button() == Qt::LeftButton || event.button() == Qt::MiddleButton) &&
+                     !(event.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier));
+  if (!plain) return;  // the end-marker press of the export range, which does not seek
+  if (!player_->HasMovie() || !player_->MovieFileExists()) return;
+  const int x = qRound(event.position().x());
+  export_range_->FollowPointer(x);
+  player_->SeekTo(x, progress_bar_->width());
+}
+
+void MainWindow::DragOnProgressBar(const QMouseEvent& event) {
+  if (!(event.buttons() & Qt::LeftButton)) return;
+  if (!player_->HasMovie() || !player_->MovieFileExists()) return;
+  const int x = qRound(event.position().x());
+  export_range_->FollowPointer(x);
+  player_->SeekTo(x, progress_bar_->width());
+}
+
+}  // namespace velmora

@@ -1,0 +1,193 @@
+#include "movie/player/player.h"
+
+#include <QFile>
+#include <QLocale>
+#include <algorithm>
+
+#include "movie/frame_rate_text.h"
+#include "movie/navigation.h"
+#include "platform/keyboard.h"
+#include "platform/read_only_file.h"
+#include "platform/timer.h"
+
+namespace velmora {
+
+Player::Player(int frame_delay, QObject* parent)
+    : QObject(parent),
+      frame_timer_(CurrentTimerFactory().Create()),
+      forward_repeat_(CurrentTimerFactory().Create()),
+      back_repeat_(CurrentTimerFactory().Create()) {
+  frame_timer_->OnTimer = [this] { RunTimed(TimedCommand::kFrameTick, &Player::StepForward); };
+  forward_repeat_->OnTimer = [this] {
+    forward_repeat_->SetInterval(ShiftIsDown() ? kFastJogRepeat : kJogRepeat);
+    RunTimed(TimedCommand::kForwardRepeat, &Player::StepForward);
+  };
+  back_repeat_->OnTimer = [this] {
+    back_repeat_->SetInterval(ShiftIsDown() ? kFastJogRepeat : kJogRepeat);
+    RunTimed(TimedCommand::kBackRepeat, &Player::StepBack);
+  };
+  SetDelay(frame_delay);
+}
+
+Player::~Player() = default;
+
+void Player::RunTimed(TimedCommand command, void (Player::*step)()) {
+  try {
+    (this->*step)();
+  } catch (const std::exception& error) {
+    emit failed(command, QString::fromUtf8(error.what()));
+  }
+}
+
+bool Player::MovieFileExists() const {
+  return FileExists(movie_.MovieFileName);
+}
+
+bool Player::Playing() const {
+  return frame_timer_->Enabled();
+}
+
+void Player::Open(const QString& file_name) {
+  movie_.MovieStream.reset();
+  movie_.MovieFileName = QFile::encodeName(file_name).toStdString();
+  file_name_ = file_name;
+  transport_enabled_ = MovieFileExists();
+  emit movieChanged();
+  OpenMovieStream(movie_, movie_.MovieFileName);
+  SetBarPosition(0);
+  ShowFrame(TakeFirstFrame(movie_));
+}
+
+void Player::Close() {
+  movie_.MovieStream.reset();
+}
+
+void Player::ShowFrame(const FrameStream& frame) {
+  picture_ = std::make_unique<JpegPicture>(JpegPicture::Load(frame));
+  emit pictureChanged();
+}
+
+void Player::SetBarPosition(int position) {
+  if (position == bar_position_) return;
+  bar_position_ = position;
+  emit barPositionChanged(position);
+}
+
+// The bar holds its position within 0 to 100, though a step may go past
+// the end of the movie.
+void Player::PutProgressOnBar() {
+  SetBarPosition(static_cast<int>(
+      std::clamp<std::int64_t>(ProgressPercent(movie_.CurrentPos, movie_.MovieSize), 0, 100)));
+}
+
+void Player::StepForward() {
+  if (!HasMovie()) return;
+  const FrameStream frame = ForwardStep(movie_);
+  PutProgressOnBar();
+  try {
+    ShowFrame(frame);
+  } catch (const std::exception&) {
+    // The picture stays as it was.
+  }
+}
+
+void Player::StepBack() {
+  if (!HasMovie()) return;
+  const FrameStream frame = BackStep(movie_);
+  PutProgressOnBar();
+  ShowFrame(frame);
+}
+
+void Player::Home() {
+  if (!HasMovie()) return;
+  const FrameStream frame = HomeStep(movie_);
+  PutProgressOnBar();
+  ShowFrame(frame);
+  Pause();
+}
+
+void Player::End() {
+  SetPlaying(false);
+  try {
+    if (HasMovie()) {
+      const FrameStream frame = EndStep(movie_);
+      PutProgressOnBar();
+      ShowFrame(frame);
+    }
+  } catch (const std::exception&) {
+    // Whatever went wrong, the movie pauses at its end.
+  }
+  Pause();
+}
+
+void Player::SeekTo(int x, int width) {
+  if (!HasMovie() || !MovieFileExists()) return;
+  movie_.MovieSize = movie_.MovieStream->Size();
+  SetBarPosition(BarPositionAt(x, width));
+  movie_.CurrentPos = OffsetAtBarPosition(bar_position_, movie_.MovieSize);
+  Pause();
+  SkipToFrameBoundary(movie_, movie_.CurrentPos);
+  RunTimed(TimedCommand::kFrameTick, &Player::StepForward);
+}
+
+void Player::Run() {
+  frame_timer_->SetInterval(delay_);
+  SetPlaying(MovieFileExists());
+  SetRunChosen(true);
+}
+
+void Player::Pause() {
+  SetRunChosen(false);
+  SetPlaying(false);
+}
+
+void Player::SetDelay(int milliseconds) {
+  delay_ = milliseconds;
+  frame_timer_->SetInterval(milliseconds);
+  // A delay that gives no rate leaves the text as it was.
+  const auto text = FrameRateText(milliseconds, QLocale().decimalPoint().toStdString());
+  if (!text || QString::fromStdString(*text) == rate_text_) return;
+  rate_text_ = QString::fromStdString(*text);
+  emit rateTextChanged(rate_text_);
+}
+
+Timer& Player::RepeatTimer(JogButton button) {
+  return button == JogButton::kForward ? *forward_repeat_ : *back_repeat_;
+}
+
+void Player::PressJog(JogButton button, bool shift_held) {
+  Timer& repeat = RepeatTimer(button);
+  repeat.SetInterval(shift_held ? kFastJogRepeat : kJogRepeat);
+  was_playing_ = Playing();
+  SetPlaying(false);
+  repeat.SetEnabled(true);
+}
+
+void Player::ReleaseJog(JogButton button) {
+  RepeatTimer(button).SetEnabled(false);
+  SetPlaying(was_playing_);
+}
+
+bool Player::SuspendPlayback() {
+  const bool playing = Playing();
+  SetPlaying(false);
+  return playing;
+}
+
+void Player::RestorePlayback(bool playing) {
+  SetPlaying(playing);
+}
+
+void Player::SetPlaying(bool playing) {
+  if (playing == Playing()) return;
+  frame_timer_->SetEnabled(playing);
+  emit playbackChanged();
+}
+
+void Player::SetRunChosen(bool chosen) {
+  if (chosen == run_chosen_) return;
+  run_chosen_ = chosen;
+  emit playbackChanged();
+}
+
+}  // namespace velmora

@@ -1,0 +1,121 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+#include "movie/jpeg_picture.h"
+#include "movie/movie_state.h"
+
+namespace velmora {
+
+class Timer;
+
+enum class JogButton { kForward, kBack };
+
+// The commands the player runs from its own timers, whose failures it
+// reports through `failed` rather than throwing.
+enum class TimedCommand { kFrameTick, kForwardRepeat, kBackRepeat };
+
+// The movie player: the open movie and its position, the frame on screen,
+// playback with its frame delay, and the jog buttons' auto-repeat. It has
+// no widgets: a window sends it commands and shows what its signals say.
+//
+// Timers follow one rule: a new interval, or switching a timer on, starts a
+// fresh wait of the full interval; the same interval again, or switching on
+// a timer that runs, changes nothing. The delay is a lower bound between two
+// steps, and playback never catches up on a slow step.
+class Player : public QObject {
+  Q_OBJECT
+
+ public:
+  static constexpr int kShortestDelay = 33;
+  static constexpr int kLongestDelay = 999999;
+  static constexpr int kJogRepeat = 500;
+  static constexpr int kFastJogRepeat = 100;  // while Shift is held
+
+  explicit Player(int frame_delay, QObject* parent = nullptr);
+  ~Player() override;
+
+  // Releases the open movie, then opens the file and shows its first frame.
+  // Throws the "Cannot open file" error, or the first frame's JpegError (the
+  // movie then stays open), after the file name and the transport state have
+  // changed.
+  void Open(const QString& file_name);
+  // Releases the movie's stream.
+  void Close();
+
+  // The forward step: a frame that cannot be shown leaves the picture as it
+  // was; any other failure is thrown.
+  void StepForward();
+  // The back step; throws what went wrong, which its callers ignore.
+  void StepBack();
+  // The first frame. Throws when it cannot be shown, and then does not pause.
+  void Home();
+  // The tail of the movie; never fails, always pauses.
+  void End();
+  // A plain press, or a drag, at `x` on a progress bar `width` wide: pauses,
+  // skips to the next frame boundary and steps forward from there.
+  void SeekTo(int x, int width);
+
+  void Run();
+  void Pause();
+  // The delay between frames, as typed: even outside the range, even 0.
+  void SetDelay(int milliseconds);
+  void PressJog(JogButton button, bool shift_held);
+  void ReleaseJog(JogButton button);
+
+  // Playback held for a modal moment: returns whether it ran, which
+  // RestorePlayback puts back. The Run and Pause buttons are not touched.
+  bool SuspendPlayback();
+  void RestorePlayback(bool playing);
+
+  // A stream is open (the last open succeeded).
+  bool HasMovie() const { return movie_.MovieStream != nullptr; }
+  // A file of the movie's name exists now.
+  bool MovieFileExists() const;
+  // The transport controls are usable: set by every open.
+  bool TransportEnabled() const { return transport_enabled_; }
+  const QString& FileName() const { return file_name_; }
+  const MovieState& movie() const { return movie_; }
+  int BarPosition() const { return bar_position_; }
+  bool Playing() const;
+  bool RunChosen() const { return run_chosen_; }
+  int Delay() const { return delay_; }
+  const QString& RateText() const { return rate_text_; }
+  // The frame on screen, decoded on first use; nullptr before the first.
+  JpegPicture* Picture() { return picture_.get(); }
+
+ signals:
+  void movieChanged();
+  void pictureChanged();
+  void barPositionChanged(int position);
+  void rateTextChanged(const QString& text);
+  void playbackChanged();
+  void failed(velmora::TimedCommand command, const QString& text);
+
+ private:
+  void ShowFrame(const FrameStream& frame);
+  void PutProgressOnBar();
+  void SetBarPosition(int position);
+  void SetPlaying(bool playing);
+  void SetRunChosen(bool chosen);
+  Timer& RepeatTimer(JogButton button);
+  void RunTimed(TimedCommand command, void (Player::*step)());
+
+  MovieState movie_;
+  QString file_name_;
+  bool transport_enabled_ = false;
+  std::unique_ptr<JpegPicture> picture_;
+  int bar_position_ = 0;
+  int delay_ = 0;
+  QString rate_text_ = "fps";
+  bool run_chosen_ = false;
+  bool was_playing_ = false;  // when a jog button went down
+  std::unique_ptr<Timer> frame_timer_;
+  std::unique_ptr<Timer> forward_repeat_;
+  std::unique_ptr<Timer> back_repeat_;
+};
+
+}  // namespace velmora
