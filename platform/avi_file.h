@@ -1,0 +1,138 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <stdexcept>
+#include <string>
+
+namespace velmora {
+
+// AVI files with one video stream, through the calls the export makes, in
+// the order it makes them: init, open, create stream, (the compression
+// options, asked of the person through the dialog seam), make compressed
+// stream, set format, write, release stream, release file, exit.
+//
+// Results are numbers: kAviOk, or one of the errors below. A format the
+// chosen codec refuses is the one failure thrown, as AviError. Nothing here
+// ends the program.
+//
+// A file is written beside its place and moved there when the last handle
+// on it is released, with its headers and index finished, once a compressed
+// stream was made for it; a file abandoned before leaves the place as it
+// was. When
+// the disk fills, the frame being written is still completed from space held
+// back for it, the write reports kAviErrorWrite, and the frames written so
+// far make a file every AVI reader accepts.
+
+inline constexpr int kAviOk = 0;
+inline constexpr int kAviErrorFileOpen = 1;      // the file cannot be made
+inline constexpr int kAviErrorBadParameter = 2;  // no stream, a rate of 0 or less, a bad mode
+inline constexpr int kAviErrorBadFormat = 3;     // a format this layer cannot take
+inline constexpr int kAviErrorNoCompressor = 4;  // no codec for the handler asked for
+inline constexpr int kAviErrorWrite = 5;         // the disk took no more
+
+class AviError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// A four-character code as the file holds it: the first character in the
+// lowest byte.
+constexpr std::uint32_t FourCC(const char (&code)[5]) {
+  return static_cast<std::uint32_t>(static_cast<std::uint8_t>(code[0])) |
+         static_cast<std::uint32_t>(static_cast<std::uint8_t>(code[1])) << 8 |
+         static_cast<std::uint32_t>(static_cast<std::uint8_t>(code[2])) << 16 |
+         static_cast<std::uint32_t>(static_cast<std::uint8_t>(code[3])) << 24;
+}
+std::string FourCCText(std::uint32_t code);
+
+inline constexpr std::uint32_t kStreamTypeVideo = FourCC("vids");
+inline constexpr std::uint32_t kUncompressedFrames = FourCC("DIB ");
+
+// AviFileOpen's mode: create, write.
+inline constexpr std::uint32_t kAviOpenCreate = 0x1000;
+inline constexpr std::uint32_t kAviOpenWrite = 0x0001;
+
+// The header of a stream, as the export fills it.
+struct AviStreamInfo {
+  std::uint32_t type = 0;     // kStreamTypeVideo
+  std::uint32_t handler = 0;  // 0
+  std::uint32_t scale = 0;    // the rate is rate / scale samples per second
+  std::int32_t rate = 0;
+  std::uint32_t suggested_buffer_size = 0;
+  int frame_left = 0;
+  int frame_top = 0;
+  int frame_right = 0;   // the picture's width
+  int frame_bottom = 0;  // and height
+};
+
+// The codec chosen for a stream, as the compression options give it.
+struct AviCompressOptions {
+  std::uint32_t type = 0;
+  std::uint32_t handler = 0;  // a four-character code; 0: none chosen
+  std::uint32_t key_frame_every = 0;
+  std::uint32_t quality = 0;  // 0 to 10000
+  std::uint32_t bytes_per_second = 0;
+  std::uint32_t flags = 0;  // the kCompress... flags: which of the above are set
+};
+inline constexpr std::uint32_t kCompressDataRate = 0x2;
+inline constexpr std::uint32_t kCompressKeyFrames = 0x4;
+inline constexpr std::uint32_t kCompressValid = 0x8;
+
+class AviFile;
+class AviStream;
+using AviFileHandle = std::shared_ptr<AviFile>;
+using AviStreamHandle = std::shared_ptr<AviStream>;
+
+// Inits and exits pair up; the count of inits not yet matched by an exit.
+void AviFileInit();
+void AviFileExit();
+int AviOpenInits();
+
+int AviFileOpen(AviFileHandle& file, const std::string& path, std::uint32_t mode);
+int AviFileCreateStream(const AviFileHandle& file, AviStreamHandle& stream,
+                        const AviStreamInfo& info);
+// The picture size the compression options are chosen for.
+struct AviFrameSize {
+  int width = 0;
+  int height = 0;
+};
+AviFrameSize AviStreamFrameSize(const AviStreamHandle& stream);
+// The options need nothing freed; kept so that every call has its place.
+void AviSaveOptionsFree(AviCompressOptions& options);
+int AviMakeCompressedStream(AviStreamHandle& compressed, const AviStreamHandle& source,
+                            const AviCompressOptions& options);
+// The stream's format: a bitmap info header (40 bytes) and the colour table
+// of an 8-bit picture. Throws AviError when the codec cannot take it.
+int AviStreamSetFormat(const AviStreamHandle& stream, std::int32_t position,
+                       std::span<const std::uint8_t> format);
+// One frame: the pixels as the format says, rows bottom-up and padded to
+// four bytes. The first write fixes the stream's first sample; the file
+// holds the frames written, in order, at the stream's rate.
+int AviStreamWrite(const AviStreamHandle& stream, std::int32_t start, std::int32_t samples,
+                   std::span<const std::uint8_t> buffer, std::uint32_t flags);
+void AviStreamRelease(AviStreamHandle& stream);
+void AviFileRelease(AviFileHandle& file);
+
+// The codecs this layer has, by the code each answers to, and whether one
+// takes pictures of a size (Microsoft Video 1 and Cinepak want multiples of
+// four, MS-MPEG-4 v2 even sizes).
+struct AviCodec {
+  std::uint32_t handler;
+  const char* name;
+};
+std::span<const AviCodec> AviCodecs();
+bool AviCodecTakes(std::uint32_t handler, AviFrameSize size);
+
+// Tests see the disk as holding only `free_bytes` more for AVI files, so
+// that a full disk can be met without filling one.
+class ScopedAviDiskSpace {
+ public:
+  explicit ScopedAviDiskSpace(std::int64_t free_bytes);
+  ~ScopedAviDiskSpace();
+  ScopedAviDiskSpace(const ScopedAviDiskSpace&) = delete;
+  ScopedAviDiskSpace& operator=(const ScopedAviDiskSpace&) = delete;
+};
+
+}  // namespace velmora

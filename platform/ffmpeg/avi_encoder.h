@@ -1,0 +1,86 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+
+#include "platform/avi_file.h"
+
+extern "C" {
+struct AVCodecContext;
+struct AVCodecParameters;
+struct AVFrame;
+struct AVPacket;
+struct SwsContext;
+}
+
+namespace velmora {
+
+// A stream's format as its bitmap info header and colour table give it.
+struct BitmapFormat {
+  int width = 0;
+  int height = 0;
+  int bits = 0;                              // 8, with a colour table, or 24
+  std::array<std::uint32_t, 256> palette{};  // 0xFFRRGGBB
+  int palette_size = 0;
+
+  std::int64_t Stride() const { return (std::int64_t{width} * bits + 31) / 32 * 4; }
+  std::int64_t ImageSize() const { return Stride() * height; }
+};
+
+// Whether a codec of ours, or the uncompressed frames, answer to the code.
+bool HasCodec(std::uint32_t handler);
+
+// Nothing for a header this layer cannot take: not 40 bytes or more, not
+// uncompressed, not 8 or 24 bits, not a positive size.
+std::optional<BitmapFormat> ParseBitmapFormat(std::span<const std::uint8_t> format);
+
+struct CodecContextFree {
+  void operator()(AVCodecContext* context) const;
+};
+struct FrameFree {
+  void operator()(AVFrame* frame) const;
+};
+struct ScalerFree {
+  void operator()(SwsContext* scaler) const;
+};
+struct PacketFree {
+  void operator()(AVPacket* packet) const;
+};
+using PacketPtr = std::unique_ptr<AVPacket, PacketFree>;
+PacketPtr NewPacket();
+
+// Takes each packet an encoder makes; kAviOk or an error, which stops it.
+using PacketSink = std::function<int(AVPacket&)>;
+
+// One of the codecs, fed the bitmaps as the export gives them.
+class AviEncoder {
+ public:
+  // Throws AviError when the codec cannot take the format; nothing when the
+  // handler names no codec of ours.
+  static std::unique_ptr<AviEncoder> Open(const AviCompressOptions& options,
+                                          const BitmapFormat& format, int rate, int scale);
+
+  void FillParameters(AVCodecParameters& parameters) const;
+  int Encode(std::span<const std::uint8_t> pixels, std::int64_t index, const PacketSink& sink);
+  int Flush(const PacketSink& sink);
+  // The time base of the packets it makes.
+  int TimeBaseNumerator() const;
+  int TimeBaseDenominator() const;
+
+ private:
+  AviEncoder() = default;
+  int Drain(const PacketSink& sink);
+
+  BitmapFormat format_;
+  std::uint32_t handler_ = 0;
+  std::unique_ptr<AVCodecContext, CodecContextFree> context_;
+  std::unique_ptr<AVFrame, FrameFree> frame_;
+  std::unique_ptr<SwsContext, ScalerFree> scaler_;
+  PacketPtr packet_;
+};
+
+}  // namespace velmora

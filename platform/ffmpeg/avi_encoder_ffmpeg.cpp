@@ -1,0 +1,238 @@
+#include <cctype>
+#include <cmath>
+
+#include "platform/ffmpeg/avi_encoder.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/dict.h>
+#include <libavutil/frame.h>
+#include <libswscale/swscale.h>
+}
+
+namespace velmora {
+namespace {
+
+struct Codec {
+  AviCodec offered;
+  AVCodecID id;
+  AVPixelFormat input;
+  int size_multiple;
+};
+
+const Codec kCodecs[] = {
+    {{kUncompressedFrames, "Full Frames (Uncompressed)"}, AV_CODEC_ID_RAWVIDEO, AV_PIX_FMT_NONE, 1},
+    {{FourCC("msvc"), "Microsoft Video 1"}, AV_CODEC_ID_MSVIDEO1, AV_PIX_FMT_RGB555LE, 4},
+    {{FourCC("cvid"), "Cinepak Codec by Radius"}, AV_CODEC_ID_CINEPAK, AV_PIX_FMT_RGB24, 4},
+    {{FourCC("mp42"), "Microsoft MPEG-4 Video Codec V2"},
+     AV_CODEC_ID_MSMPEG4V2,
+     AV_PIX_FMT_YUV420P,
+     2},
+};
+
+std::uint32_t Upper(std::uint32_t code) {
+  std::uint32_t out = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    out |= static_cast<std::uint32_t>(std::toupper(static_cast<int>((code >> shift) & 0xFF)))
+           << shift;
+  }
+  return out;
+}
+
+// Codes match as the AVI format's own tags do, without regard to case.
+const Codec* Find(std::uint32_t handler) {
+  for (const Codec& codec : kCodecs) {
+    if (Upper(codec.offered.handler) == Upper(handler)) return &codec;
+  }
+  return nullptr;
+}
+
+std::uint32_t Little32(std::span<const std::uint8_t> bytes, std::size_t at) {
+  return static_cast<std::uint32_t>(bytes[at]) | static_cast<std::uint32_t>(bytes[at + 1]) << 8 |
+         static_cast<std::uint32_t>(bytes[at + 2]) << 16 |
+         static_cast<std::uint32_t>(bytes[at + 3]) << 24;
+}
+
+std::string AvError(int error) {
+  char text[AV_ERROR_MAX_STRING_SIZE] = {};
+  av_strerror(error, text, sizeof text);
+  return text;
+}
+
+}  // namespace
+
+std::string FourCCText(std::uint32_t code) {
+  std::string text(4, ' ');
+  for (int i = 0; i < 4; ++i) text[i] = static_cast<char>((code >> (8 * i)) & 0xFF);
+  return text;
+}
+
+std::span<const AviCodec> AviCodecs() {
+  static const std::array<AviCodec, std::size(kCodecs)> offered = [] {
+    std::array<AviCodec, std::size(kCodecs)> list{};
+    for (std::size_t i = 0; i < list.size(); ++i) list[i] = kCodecs[i].offered;
+    return list;
+  }();
+  return offered;
+}
+
+bool HasCodec(std::uint32_t handler) {
+  return Find(handler) != nullptr;
+}
+
+bool AviCodecTakes(std::uint32_t handler, AviFrameSize size) {
+  const Codec* codec = Find(handler);
+  return codec != nullptr && size.width > 0 && size.height > 0 &&
+         size.width % codec->size_multiple == 0 && size.height % codec->size_multiple == 0;
+}
+
+void AviSaveOptionsFree(AviCompressOptions&) {}
+
+std::optional<BitmapFormat> ParseBitmapFormat(std::span<const std::uint8_t> header) {
+  if (header.size() < 40) return std::nullopt;
+  const std::uint32_t header_size = Little32(header, 0);
+  BitmapFormat format;
+  format.width = static_cast<std::int32_t>(Little32(header, 4));
+  format.height = static_cast<std::int32_t>(Little32(header, 8));
+  format.bits = static_cast<int>(Little32(header, 14) & 0xFFFF);
+  const std::uint32_t compression = Little32(header, 16);
+  const std::uint32_t colours_used = Little32(header, 32);
+  if (header_size < 40 || header_size > header.size() || compression != 0 || format.width <= 0 ||
+      format.height <= 0 || format.width > 65535 || format.height > 65535 ||
+      (format.bits != 8 && format.bits != 24)) {
+    return std::nullopt;
+  }
+  if (format.bits == 8) {
+    const std::size_t count = colours_used == 0 ? 256 : colours_used;
+    if (count > 256 || header_size + 4 * count > header.size()) return std::nullopt;
+    format.palette_size = static_cast<int>(count);
+    for (std::size_t i = 0; i < count; ++i) {
+      format.palette[i] = 0xFF000000u | (Little32(header, header_size + 4 * i) & 0xFFFFFF);
+    }
+  }
+  return format;
+}
+
+void CodecContextFree::operator()(AVCodecContext* context) const {
+  avcodec_free_context(&context);
+}
+void FrameFree::operator()(AVFrame* frame) const {
+  av_frame_free(&frame);
+}
+void ScalerFree::operator()(SwsContext* scaler) const {
+  sws_freeContext(scaler);
+}
+void PacketFree::operator()(AVPacket* packet) const {
+  av_packet_free(&packet);
+}
+PacketPtr NewPacket() {
+  return PacketPtr(av_packet_alloc());
+}
+
+std::unique_ptr<AviEncoder> AviEncoder::Open(const AviCompressOptions& options,
+                                             const BitmapFormat& format, int rate, int scale) {
+  const Codec* codec = Find(options.handler);
+  if (codec == nullptr || codec->id == AV_CODEC_ID_RAWVIDEO) return nullptr;
+  const AVCodec* encoder = avcodec_find_encoder(codec->id);
+  if (encoder == nullptr) return nullptr;
+
+  std::unique_ptr<AviEncoder> out(new AviEncoder);
+  out->format_ = format;
+  out->handler_ = options.handler;
+  out->context_.reset(avcodec_alloc_context3(encoder));
+  out->frame_.reset(av_frame_alloc());
+  out->packet_ = NewPacket();
+  if (!out->context_ || !out->frame_ || !out->packet_) throw AviError("out of memory");
+  AVCodecContext& context = *out->context_;
+  context.width = format.width;
+  context.height = format.height;
+  context.pix_fmt = codec->input;
+  context.time_base = AVRational{scale, rate};
+  context.framerate = AVRational{rate, scale};
+  const bool key_frames = (options.flags & kCompressKeyFrames) && options.key_frame_every > 0;
+  const int key_frame_every = key_frames ? static_cast<int>(options.key_frame_every) : 15;
+  context.gop_size = key_frame_every;
+  context.keyint_min = key_frame_every;
+
+  AVDictionary* settings = nullptr;
+  if (codec->id == AV_CODEC_ID_CINEPAK) {
+    // Its defaults take over a second a frame; these keep the picture.
+    av_dict_set(&settings, "max_extra_cb_iterations", "0", 0);
+    av_dict_set(&settings, "max_strips", "1", 0);
+    av_dict_set(&settings, "min_strips", "1", 0);
+  }
+  if (codec->id == AV_CODEC_ID_MSMPEG4V2) {
+    if ((options.flags & kCompressDataRate) && options.bytes_per_second > 0) {
+      context.bit_rate = std::int64_t{options.bytes_per_second} * 8;
+    } else {
+      // Its default bit rate looks poor: quality picks a fixed quantiser,
+      // 31 (coarsest) at 0 down to 2 at the best.
+      const double quality = std::min(options.quality, 10000u) / 10000.0;
+      const int quantiser = 31 - static_cast<int>(std::lround(quality * 29));
+      context.flags |= AV_CODEC_FLAG_QSCALE;
+      context.global_quality = FF_QP2LAMBDA * quantiser;
+    }
+  }
+  const int opened = avcodec_open2(&context, encoder, &settings);
+  av_dict_free(&settings);
+  if (opened < 0) {
+    throw AviError(std::string(codec->offered.name) +
+                   " cannot take this picture: " + AvError(opened));
+  }
+
+  out->frame_->format = context.pix_fmt;
+  out->frame_->width = format.width;
+  out->frame_->height = format.height;
+  if (av_frame_get_buffer(out->frame_.get(), 0) < 0) throw AviError("out of memory");
+  out->scaler_.reset(sws_getContext(
+      format.width, format.height, format.bits == 8 ? AV_PIX_FMT_PAL8 : AV_PIX_FMT_BGR24,
+      format.width, format.height, context.pix_fmt, SWS_POINT, nullptr, nullptr, nullptr));
+  if (!out->scaler_) throw AviError("no conversion to the codec's pixels");
+  return out;
+}
+
+void AviEncoder::FillParameters(AVCodecParameters& parameters) const {
+  avcodec_parameters_from_context(&parameters, context_.get());
+  parameters.codec_tag = handler_;
+}
+
+int AviEncoder::TimeBaseNumerator() const {
+  return context_->time_base.num;
+}
+int AviEncoder::TimeBaseDenominator() const {
+  return context_->time_base.den;
+}
+
+int AviEncoder::Encode(std::span<const std::uint8_t> pixels, std::int64_t index,
+                       const PacketSink& sink) {
+  if (static_cast<std::int64_t>(pixels.size()) < format_.ImageSize()) return kAviErrorBadFormat;
+  if (av_frame_make_writable(frame_.get()) < 0) return kAviErrorWrite;
+  // The rows come bottom-up: start at the last and walk back.
+  const std::int64_t stride = format_.Stride();
+  const std::uint8_t* source[4] = {pixels.data() + stride * (format_.height - 1),
+                                   reinterpret_cast<const std::uint8_t*>(format_.palette.data()),
+                                   nullptr, nullptr};
+  const int strides[4] = {-static_cast<int>(stride), 0, 0, 0};
+  sws_scale(scaler_.get(), source, strides, 0, format_.height, frame_->data, frame_->linesize);
+  frame_->pts = index;
+  if (avcodec_send_frame(context_.get(), frame_.get()) < 0) return kAviErrorWrite;
+  return Drain(sink);
+}
+
+int AviEncoder::Flush(const PacketSink& sink) {
+  if (avcodec_send_frame(context_.get(), nullptr) < 0) return kAviOk;
+  return Drain(sink);
+}
+
+int AviEncoder::Drain(const PacketSink& sink) {
+  while (true) {
+    const int received = avcodec_receive_packet(context_.get(), packet_.get());
+    if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) return kAviOk;
+    if (received < 0) return kAviErrorWrite;
+    const int result = sink(*packet_);
+    av_packet_unref(packet_.get());
+    if (result != kAviOk) return result;
+  }
+}
+
+}  // namespace velmora

@@ -1,0 +1,328 @@
+#include <cstring>
+
+#include "platform/avi_file.h"
+#include "platform/ffmpeg/avi_encoder.h"
+#include "platform/posix/avi_output.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/dict.h>
+#include <libavutil/log.h>
+#include <libavutil/mem.h>
+}
+
+namespace velmora {
+namespace {
+
+int g_open_inits = 0;
+
+// Room for the index a frame adds, in the AVI index and the OpenDML one,
+// and for the headers the file is finished with.
+constexpr std::int64_t kIndexBytesPerFrame = 32;
+constexpr std::int64_t kFinishingBytes = std::int64_t{64} << 10;
+constexpr int kIoBufferSize = 1 << 16;
+
+struct FormatContextFree {
+  void operator()(AVFormatContext* context) const { avformat_free_context(context); }
+};
+struct IoContextFree {
+  void operator()(AVIOContext* io) const {
+    av_freep(&io->buffer);
+    avio_context_free(&io);
+  }
+};
+
+void NoFree(void*, std::uint8_t*) {}
+
+}  // namespace
+
+// The file: its one stream, the muxer, and where its bytes go.
+class AviFile {
+ public:
+  explicit AviFile(std::unique_ptr<AviOutput> output) : output_(std::move(output)) {}
+  ~AviFile() { Finish(); }
+  AviFile(const AviFile&) = delete;
+  AviFile& operator=(const AviFile&) = delete;
+
+  int Open() {
+    AVFormatContext* context = nullptr;
+    if (avformat_alloc_output_context2(&context, nullptr, "avi", nullptr) < 0) {
+      return kAviErrorFileOpen;
+    }
+    context_.reset(context);
+    auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBufferSize));
+    if (buffer == nullptr) return kAviErrorFileOpen;
+    io_.reset(avio_alloc_context(buffer, kIoBufferSize, 1, this, nullptr, &AviFile::WriteBytes,
+                                 &AviFile::SeekBytes));
+    if (!io_) {
+      av_free(buffer);
+      return kAviErrorFileOpen;
+    }
+    context_->pb = io_.get();
+    context_->flags |= AVFMT_FLAG_CUSTOM_IO;
+    return kAviOk;
+  }
+
+  int AddStream(const AviStreamInfo& info) {
+    if (stream_ != nullptr) return kAviErrorBadParameter;  // one stream a file
+    if (info.type != kStreamTypeVideo || info.rate <= 0 || info.scale == 0 ||
+        info.frame_right <= info.frame_left || info.frame_bottom <= info.frame_top) {
+      return kAviErrorBadParameter;
+    }
+    stream_ = avformat_new_stream(context_.get(), nullptr);
+    if (stream_ == nullptr) return kAviErrorFileOpen;
+    info_ = info;
+    stream_->time_base = AVRational{static_cast<int>(info.scale), info.rate};
+    stream_->avg_frame_rate = AVRational{info.rate, static_cast<int>(info.scale)};
+    return kAviOk;
+  }
+
+  AviFrameSize FrameSize() const {
+    return {info_.frame_right - info_.frame_left, info_.frame_bottom - info_.frame_top};
+  }
+  bool HeaderWritten() const { return header_written_; }
+  // A codec was chosen: from now on the file is the export's, to be finished.
+  void Adopt() { adopted_ = true; }
+
+  // Frames go in as given: rows bottom-up, as the flipped_raw_rgb option of
+  // the muxer keeps them.
+  int StartUncompressed(const BitmapFormat& format) {
+    AVCodecParameters& parameters = *stream_->codecpar;
+    parameters.codec_type = AVMEDIA_TYPE_VIDEO;
+    parameters.codec_id = AV_CODEC_ID_RAWVIDEO;
+    parameters.codec_tag = 0;
+    parameters.width = format.width;
+    parameters.height = format.height;
+    parameters.bits_per_coded_sample = format.bits;
+    parameters.format = format.bits == 8 ? AV_PIX_FMT_PAL8 : AV_PIX_FMT_BGR24;
+    return WriteHeader();
+  }
+
+  int StartEncoded(const AviEncoder& encoder) {
+    encoder.FillParameters(*stream_->codecpar);
+    return WriteHeader();
+  }
+
+  // One packet, whose time stamps count in `numerator / denominator`.
+  int Mux(AVPacket& packet, int numerator, int denominator) {
+    if (!header_written_ || failed_ || output_->DiskFull()) return kAviErrorWrite;
+    const std::int64_t needed =
+        packet.size + kIndexBytesPerFrame * (packets_ + 1) + kFinishingBytes;
+    if (!output_->HoldBack(needed)) return kAviErrorWrite;
+    packet.stream_index = stream_->index;
+    av_packet_rescale_ts(&packet, AVRational{numerator, denominator}, stream_->time_base);
+    const int written = av_write_frame(context_.get(), &packet);
+    if (written >= 0) avio_flush(context_->pb);
+    if (written < 0 || context_->pb->error < 0) {
+      failed_ = true;
+      return kAviErrorWrite;
+    }
+    ++packets_;
+    // The frame is whole, from space held back if need be; once that is
+    // taken, the file is finished with what it holds.
+    return output_->DiskFull() ? kAviErrorWrite : kAviOk;
+  }
+
+  int MuxBitmap(std::span<const std::uint8_t> pixels, const BitmapFormat& format,
+                std::int64_t index) {
+    if (static_cast<std::int64_t>(pixels.size()) < format.ImageSize()) return kAviErrorBadFormat;
+    PacketPtr packet = NewPacket();
+    if (!packet) return kAviErrorWrite;
+    packet->buf = av_buffer_create(const_cast<std::uint8_t*>(pixels.data()),
+                                   static_cast<int>(format.ImageSize()), NoFree, nullptr,
+                                   AV_BUFFER_FLAG_READONLY);
+    if (packet->buf == nullptr) return kAviErrorWrite;
+    packet->data = packet->buf->data;
+    packet->size = packet->buf->size;
+    packet->flags |= AV_PKT_FLAG_KEY;
+    packet->pts = packet->dts = index;
+    packet->duration = 1;
+    if (format.bits == 8 && index == 0) {
+      std::uint8_t* palette = av_packet_new_side_data(packet.get(), AV_PKT_DATA_PALETTE, 1024);
+      if (palette == nullptr) return kAviErrorWrite;
+      std::memcpy(palette, format.palette.data(), 1024);
+    }
+    return Mux(*packet, static_cast<int>(info_.scale), info_.rate);
+  }
+
+ private:
+  int WriteHeader() {
+    if (header_written_) return kAviErrorBadFormat;
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "flipped_raw_rgb", "1", 0);
+    const int written = avformat_write_header(context_.get(), &options);
+    av_dict_free(&options);
+    if (written < 0) {
+      failed_ = true;
+      return kAviErrorBadFormat;
+    }
+    header_written_ = true;
+    return kAviOk;
+  }
+
+  // A file whose stream was given a codec is finished and moved into its
+  // place, even one that never got a format: it then holds no frames. A
+  // file abandoned before, or one the disk cut short, leaves the place as
+  // it was.
+  void Finish() {
+    if (!context_ || stream_ == nullptr || !adopted_) return;
+    if (!header_written_ && !failed_) {
+      const AviFrameSize size = FrameSize();
+      BitmapFormat format;
+      format.width = size.width;
+      format.height = size.height;
+      format.bits = 24;
+      StartUncompressed(format);
+    }
+    if (!header_written_ || failed_) return;
+    if (av_write_trailer(context_.get()) < 0 || context_->pb->error < 0) return;
+    avio_flush(context_->pb);
+    if (context_->pb->error < 0) return;
+    output_->Commit();
+  }
+
+  static int WriteBytes(void* opaque, std::uint8_t* bytes, int size) {
+    auto* file = static_cast<AviFile*>(opaque);
+    return file->output_->Write({bytes, static_cast<std::size_t>(size)}) ? size : AVERROR(ENOSPC);
+  }
+  static std::int64_t SeekBytes(void* opaque, std::int64_t offset, int whence) {
+    auto* file = static_cast<AviFile*>(opaque);
+    if (whence & AVSEEK_SIZE) return file->output_->Size();
+    return file->output_->Seek(offset, whence & ~AVSEEK_FORCE);
+  }
+
+  std::unique_ptr<AviOutput> output_;
+  std::unique_ptr<AVFormatContext, FormatContextFree> context_;
+  std::unique_ptr<AVIOContext, IoContextFree> io_;
+  AVStream* stream_ = nullptr;
+  AviStreamInfo info_;
+  bool adopted_ = false;
+  bool header_written_ = false;
+  bool failed_ = false;
+  std::int64_t packets_ = 0;
+};
+
+// A stream of a file, or one that compresses into another.
+class AviStream {
+ public:
+  AviStream(AviFileHandle file, const AviStreamInfo& info) : file_(std::move(file)), info_(info) {}
+  AviStream(AviStreamHandle source, const AviCompressOptions& options)
+      : file_(source->file_), info_(source->info_), source_(std::move(source)), options_(options) {}
+  ~AviStream() {
+    if (encoder_) encoder_->Flush(Sink());
+  }
+  AviStream(const AviStream&) = delete;
+  AviStream& operator=(const AviStream&) = delete;
+
+  AviFile& file() { return *file_; }
+
+  int SetFormat(std::span<const std::uint8_t> header) {
+    const std::optional<BitmapFormat> format = ParseBitmapFormat(header);
+    if (!format || file_->HeaderWritten()) return kAviErrorBadFormat;  // fixed once
+    if (options_.handler == 0 || options_.handler == kUncompressedFrames) {
+      format_ = format;
+      return file_->StartUncompressed(*format);
+    }
+    encoder_ = AviEncoder::Open(options_, *format, info_.rate, static_cast<int>(info_.scale));
+    if (!encoder_) return kAviErrorNoCompressor;
+    format_ = format;
+    return file_->StartEncoded(*encoder_);
+  }
+
+  int Write(std::span<const std::uint8_t> pixels) {
+    if (!format_) return kAviErrorBadParameter;
+    const std::int64_t index = frames_++;
+    return encoder_ ? encoder_->Encode(pixels, index, Sink())
+                    : file_->MuxBitmap(pixels, *format_, index);
+  }
+
+ private:
+  PacketSink Sink() {
+    return [this](AVPacket& packet) {
+      return file_->Mux(packet, encoder_->TimeBaseNumerator(), encoder_->TimeBaseDenominator());
+    };
+  }
+
+  AviFileHandle file_;
+  AviStreamInfo info_;
+  AviStreamHandle source_;  // kept while this one compresses into it
+  AviCompressOptions options_;
+  std::optional<BitmapFormat> format_;
+  std::unique_ptr<AviEncoder> encoder_;
+  std::int64_t frames_ = 0;
+};
+
+void AviFileInit() {
+  // The libraries' notes are for their developers, not for a viewer's users.
+  av_log_set_level(AV_LOG_ERROR);
+  ++g_open_inits;
+}
+
+void AviFileExit() {
+  if (g_open_inits > 0) --g_open_inits;
+}
+
+int AviOpenInits() {
+  return g_open_inits;
+}
+
+int AviFileOpen(AviFileHandle& file, const std::string& path, std::uint32_t mode) {
+  file.reset();
+  if ((mode & (kAviOpenCreate | kAviOpenWrite)) != (kAviOpenCreate | kAviOpenWrite)) {
+    return kAviErrorBadParameter;
+  }
+  std::unique_ptr<AviOutput> output = AviOutput::Create(path);
+  if (!output) return kAviErrorFileOpen;
+  auto opened = std::make_shared<AviFile>(std::move(output));
+  const int result = opened->Open();
+  if (result != kAviOk) return result;
+  file = std::move(opened);
+  return kAviOk;
+}
+
+int AviFileCreateStream(const AviFileHandle& file, AviStreamHandle& stream,
+                        const AviStreamInfo& info) {
+  stream.reset();
+  if (!file) return kAviErrorBadParameter;
+  const int result = file->AddStream(info);
+  if (result != kAviOk) return result;
+  stream = std::make_shared<AviStream>(file, info);
+  return kAviOk;
+}
+
+AviFrameSize AviStreamFrameSize(const AviStreamHandle& stream) {
+  return stream ? stream->file().FrameSize() : AviFrameSize{};
+}
+
+int AviMakeCompressedStream(AviStreamHandle& compressed, const AviStreamHandle& source,
+                            const AviCompressOptions& options) {
+  compressed.reset();
+  if (!source) return kAviErrorBadParameter;
+  if (!HasCodec(options.handler)) return kAviErrorNoCompressor;
+  compressed = std::make_shared<AviStream>(source, options);
+  source->file().Adopt();
+  return kAviOk;
+}
+
+int AviStreamSetFormat(const AviStreamHandle& stream, std::int32_t position,
+                       std::span<const std::uint8_t> format) {
+  if (!stream || position != 0) return kAviErrorBadParameter;
+  return stream->SetFormat(format);
+}
+
+int AviStreamWrite(const AviStreamHandle& stream, std::int32_t, std::int32_t samples,
+                   std::span<const std::uint8_t> buffer, std::uint32_t) {
+  if (!stream || samples != 1) return kAviErrorBadParameter;
+  return stream->Write(buffer);
+}
+
+void AviStreamRelease(AviStreamHandle& stream) {
+  stream.reset();
+}
+
+void AviFileRelease(AviFileHandle& file) {
+  file.reset();
+}
+
+}  // namespace velmora

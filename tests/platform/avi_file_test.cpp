@@ -1,0 +1,278 @@
+#include "platform/avi_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "ffprobe.h"
+#include "jpeg_fixtures.h"
+#include "temp_dir.h"
+
+namespace velmora {
+namespace {
+
+using testing::ByteVector;
+
+// A bitmap info header, with a colour table of greys for 8 bits.
+ByteVector BitmapFormat(int width, int height, int bits) {
+  const std::uint32_t stride = (width * bits + 31) / 32 * 4;
+  ByteVector out;
+  const auto put = [&out](std::uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+  };
+  put(40, 4);
+  put(width, 4);
+  put(height, 4);
+  put(1, 2);
+  put(bits, 2);
+  put(0, 4);
+  put(stride * height, 4);
+  put(0, 4);
+  put(0, 4);
+  put(bits == 8 ? 256 : 0, 4);
+  put(0, 4);
+  if (bits == 8) {
+    for (std::uint32_t g = 0; g < 256; ++g) put(g << 16 | g << 8 | g, 4);
+  }
+  return out;
+}
+
+// Frame k: bottom-up rows as a bitmap holds them, each pixel telling its
+// place and k.
+ByteVector BitmapPixels(int width, int height, int bits, int k) {
+  const int stride = (width * bits + 31) / 32 * 4;
+  ByteVector out(static_cast<std::size_t>(stride * height), 0xEE);  // padding shows
+  for (int row = 0; row < height; ++row) {
+    for (int x = 0; x < width * bits / 8; ++x) {
+      out[static_cast<std::size_t>(row * stride + x)] =
+          static_cast<std::uint8_t>((x * 7 + row * 13 + k * 50) & 0xFF);
+    }
+  }
+  return out;
+}
+
+// The same frame as ffmpeg hands it back: top-down, rows unpadded.
+ByteVector TopDown(const ByteVector& bitmap, int width, int height, int bits) {
+  const int stride = (width * bits + 31) / 32 * 4;
+  const int row_bytes = width * bits / 8;
+  ByteVector out;
+  for (int row = height - 1; row >= 0; --row) {
+    out.insert(out.end(), bitmap.begin() + row * stride, bitmap.begin() + row * stride + row_bytes);
+  }
+  return out;
+}
+
+struct Writer {
+  AviFileHandle file;
+  AviStreamHandle video;
+  AviStreamHandle compressed;
+};
+
+// Opens, makes the stream and its compressed form, as the export does.
+int StartWriting(Writer& w, const std::string& path, int width, int height, std::int32_t rate,
+                 std::uint32_t handler) {
+  AviFileInit();
+  EXPECT_EQ(AviFileOpen(w.file, path, kAviOpenCreate | kAviOpenWrite | 0x4), kAviOk);
+  AviStreamInfo info;
+  info.type = kStreamTypeVideo;
+  info.scale = 1;
+  info.rate = rate;
+  info.frame_right = width;
+  info.frame_bottom = height;
+  const int created = AviFileCreateStream(w.file, w.video, info);
+  if (created != kAviOk) return created;
+  AviCompressOptions options;
+  options.handler = handler;
+  options.quality = 7500;
+  return AviMakeCompressedStream(w.compressed, w.video, options);
+}
+
+void StopWriting(Writer& w) {
+  AviStreamRelease(w.video);
+  AviStreamRelease(w.compressed);
+  AviFileRelease(w.file);
+  AviFileExit();
+}
+
+double Psnr(const ByteVector& a, const ByteVector& b) {
+  double sum = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) sum += std::pow(double(a[i]) - double(b[i]), 2);
+  const double mse = sum / static_cast<double>(a.size());
+  return mse == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
+}
+
+class AviFileTest : public ::testing::Test {
+ protected:
+  std::string Path(const char* name) const { return dir_.File(name); }
+  testing::TempDir dir_;
+};
+
+TEST_F(AviFileTest, UncompressedFramesGoInAsGiven) {
+  for (const int bits : {24, 8}) {
+    SCOPED_TRACE(bits);
+    const int width = 37, height = 21;  // rows need padding
+    const std::string path = Path(bits == 8 ? "raw8.avi" : "raw24.avi");
+    Writer w;
+    ASSERT_EQ(StartWriting(w, path, width, height, 25, kUncompressedFrames), kAviOk);
+    ASSERT_EQ(AviStreamSetFormat(w.compressed, 0, BitmapFormat(width, height, bits)), kAviOk);
+    ByteVector expected;
+    for (int k = 0; k < 3; ++k) {
+      const ByteVector frame = BitmapPixels(width, height, bits, k);
+      ASSERT_EQ(AviStreamWrite(w.compressed, k + 1, 1, frame, 0x0A), kAviOk);
+      const ByteVector top_down = TopDown(frame, width, height, bits);
+      expected.insert(expected.end(), top_down.begin(), top_down.end());
+    }
+    EXPECT_FALSE(std::filesystem::exists(path)) << "written beside its place until released";
+    StopWriting(w);
+
+    const auto probed = testing::Probe(path);
+    ASSERT_TRUE(probed);
+    EXPECT_EQ(probed->at("codec_name"), "rawvideo");
+    EXPECT_EQ(probed->at("codec_tag_string"), "[0][0][0][0]");
+    EXPECT_EQ(probed->at("width"), "37");
+    EXPECT_EQ(probed->at("height"), "21");
+    EXPECT_EQ(probed->at("r_frame_rate"), "25/1");
+    EXPECT_EQ(testing::FramesRead(*probed), 3);
+    EXPECT_EQ(probed->at("pix_fmt"), bits == 8 ? "pal8" : "bgr24");
+    // An 8-bit frame comes back through its palette of greys.
+    if (bits == 8) {
+      ByteVector grey;
+      for (std::uint8_t index : expected) grey.insert(grey.end(), {index, index, index});
+      expected = grey;
+    }
+    const auto decoded = testing::DecodedFrames(path, "bgr24");
+    ASSERT_TRUE(decoded);
+    EXPECT_TRUE(*decoded == expected) << "pixels differ";
+    EXPECT_EQ(AviOpenInits(), 0);
+  }
+}
+
+struct CodecCase {
+  std::uint32_t code;
+  const char* codec_name;
+  const char* tag;
+  double min_psnr;
+};
+
+TEST_F(AviFileTest, EachCodecWritesAFileAnyReaderDecodes) {
+  const std::vector<CodecCase> cases = {
+      {FourCC("msvc"), "msvideo1", "msvc", 20},
+      {FourCC("cvid"), "cinepak", "cvid", 20},
+      {FourCC("mp42"), "msmpeg4v2", "mp42", 25},
+  };
+  const int width = 64, height = 48;
+  // A smooth picture, as codecs are made for.
+  ByteVector frame(static_cast<std::size_t>(width * 3 * height));
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      std::uint8_t* p = frame.data() + (y * width + x) * 3;
+      p[0] = static_cast<std::uint8_t>(x * 4);
+      p[1] = static_cast<std::uint8_t>(y * 5);
+      p[2] = static_cast<std::uint8_t>(128 + x - y);
+    }
+  }
+  for (const CodecCase& c : cases) {
+    SCOPED_TRACE(c.tag);
+    const std::string path = Path("codec.avi");
+    Writer w;
+    ASSERT_EQ(StartWriting(w, path, width, height, 10, c.code), kAviOk);
+    ASSERT_EQ(AviStreamSetFormat(w.compressed, 0, BitmapFormat(width, height, 24)), kAviOk);
+    for (int k = 0; k < 4; ++k) ASSERT_EQ(AviStreamWrite(w.compressed, k + 1, 1, frame, 0), kAviOk);
+    StopWriting(w);
+    const auto probed = testing::Probe(path);
+    ASSERT_TRUE(probed);
+    EXPECT_EQ(probed->at("codec_name"), c.codec_name);
+    EXPECT_EQ(probed->at("codec_tag_string"), c.tag);
+    EXPECT_EQ(testing::FramesRead(*probed), 4);
+    const auto decoded = testing::DecodedFrames(path, "bgr24");
+    ASSERT_TRUE(decoded);
+    ASSERT_EQ(decoded->size(), frame.size() * 4);
+    const ByteVector last(decoded->end() - static_cast<std::ptrdiff_t>(frame.size()),
+                          decoded->end());
+    EXPECT_GT(Psnr(last, TopDown(frame, width, height, 24)), c.min_psnr);
+  }
+}
+
+TEST_F(AviFileTest, AFormatTheCodecRefusesIsThrown) {
+  const std::string path = Path("odd.avi");
+  Writer w;
+  ASSERT_EQ(StartWriting(w, path, 30, 30, 10, FourCC("msvc")), kAviOk);
+  EXPECT_FALSE(AviCodecTakes(FourCC("msvc"), {30, 30}));
+  EXPECT_THROW(AviStreamSetFormat(w.compressed, 0, BitmapFormat(30, 30, 24)), AviError);
+  EXPECT_EQ(AviStreamWrite(w.compressed, 1, 1, BitmapPixels(30, 30, 24, 0), 0),
+            kAviErrorBadParameter);
+  StopWriting(w);
+  const auto probed = testing::Probe(path);
+  ASSERT_TRUE(probed) << "a file of no frames, still a file";
+  EXPECT_EQ(testing::FramesRead(*probed), 0);
+}
+
+TEST_F(AviFileTest, ARateOfZeroMakesNoStreamAndNoFile) {
+  const std::string path = Path("zero.avi");
+  testing::WriteFile(path, {'o', 'l', 'd'});
+  Writer w;
+  EXPECT_EQ(StartWriting(w, path, 32, 32, 0, kUncompressedFrames), kAviErrorBadParameter);
+  EXPECT_EQ(AviMakeCompressedStream(w.compressed, w.video, {}), kAviErrorBadParameter);
+  EXPECT_EQ(AviStreamWrite(w.compressed, 1, 1, BitmapPixels(32, 32, 24, 0), 0),
+            kAviErrorBadParameter);
+  StopWriting(w);
+  EXPECT_EQ(testing::ReadFile(path), (ByteVector{'o', 'l', 'd'}));
+}
+
+TEST_F(AviFileTest, AnAbandonedFileLeavesItsPlaceAsItWas) {
+  const std::string path = Path("kept.avi");
+  testing::WriteFile(path, {'k', 'e', 'p', 't'});
+  AviFileInit();
+  AviFileHandle file;
+  AviStreamHandle video;
+  ASSERT_EQ(AviFileOpen(file, path, kAviOpenCreate | kAviOpenWrite), kAviOk);
+  AviStreamInfo info{kStreamTypeVideo, 0, 1, 5, 0, 0, 0, 16, 16};
+  ASSERT_EQ(AviFileCreateStream(file, video, info), kAviOk);
+  AviStreamRelease(video);
+  AviFileRelease(file);
+  AviFileExit();
+  EXPECT_EQ(testing::ReadFile(path), (ByteVector{'k', 'e', 'p', 't'}));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()), {}), 1)
+      << "nothing left beside it";
+}
+
+TEST_F(AviFileTest, AFullDiskEndsWithAReadableFileOfTheFramesWritten) {
+  const int width = 64, height = 48;
+  const ByteVector frame = BitmapPixels(width, height, 24, 1);  // 9216 bytes
+  const std::string path = Path("full.avi");
+  Writer w;
+  int written = 0;
+  {
+    testing::WriteFile(path, {'o', 'l', 'd'});
+    ScopedAviDiskSpace disk((std::int64_t{1} << 20) + 100000);
+    ASSERT_EQ(StartWriting(w, path, width, height, 10, kUncompressedFrames), kAviOk);
+    ASSERT_EQ(AviStreamSetFormat(w.compressed, 0, BitmapFormat(width, height, 24)), kAviOk);
+    int result = kAviOk;
+    while (result == kAviOk && written < 1000) {
+      result = AviStreamWrite(w.compressed, written + 1, 1, frame, 0);
+      if (result == kAviOk) ++written;
+    }
+    EXPECT_EQ(result, kAviErrorWrite);
+    EXPECT_EQ(AviStreamWrite(w.compressed, written + 2, 1, frame, 0), kAviErrorWrite);
+    StopWriting(w);
+  }
+  ASSERT_GT(written, 5);
+  const auto probed = testing::Probe(path);
+  ASSERT_TRUE(probed);
+  const int frames = testing::FramesRead(*probed);
+  EXPECT_GE(frames, written);
+  EXPECT_LE(frames, written + 1) << "the frame that filled the disk is whole or absent";
+}
+
+TEST_F(AviFileTest, OnlyRegularFilesAreWriteTargets) {
+  AviFileHandle file;
+  EXPECT_EQ(AviFileOpen(file, "/dev/full", kAviOpenCreate | kAviOpenWrite), kAviErrorFileOpen);
+  EXPECT_EQ(AviFileOpen(file, dir_.path().string(), kAviOpenCreate | kAviOpenWrite),
+            kAviErrorFileOpen);
+  EXPECT_EQ(AviFileOpen(file, Path("a.avi"), kAviOpenWrite), kAviErrorBadParameter);
+  EXPECT_FALSE(file);
+}
+
+}  // namespace
+}  // namespace velmora
