@@ -27,6 +27,8 @@ OnFailure FailurePolicy(Command command) {
     case Command::kAssociations:
     case Command::kFirstRunPrompt:
     case Command::kSaveSettings:
+    case Command::kExport:
+    case Command::kFrameRate:
       break;
   }
   return OnFailure::kShowErrorBox;

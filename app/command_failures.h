@@ -26,6 +26,8 @@ enum class Command {
   kAssociations,
   kFirstRunPrompt,
   kSaveSettings,
+  kExport,
+  kFrameRate,
 };
 
 enum class OnFailure { kShowErrorBox, kIgnore };

@@ -22,6 +22,8 @@
 #include "app/widgets/spin_edit.h"
 #include "app/widgets/status_bar.h"
 #include "export/export_range.h"
+#include "export/exporter.h"
+#include "export/frame_rate_dialog.h"
 #include "help/help_window.h"
 #include "movie/player/player.h"
 #include "platform/fonts.h"
@@ -84,8 +86,11 @@ MainWindow::MainWindow(StartOptions options)
   player_ = new Player(settings.frame_delay, this);
   export_range_ = new ExportRange();
   export_range_->setParent(this);
+  exporter_ = new Exporter(*player_, *export_range_, export_options_, *this);
+  exporter_->setParent(this);
   help_window_ = new HelpWindow(tutorial_address_, this);
   associations_dialog_ = new AssociationsDialog(associations_, this);
+  frame_rate_dialog_ = new FrameRateDialog(export_options_, this);
 
   ConnectControls();
   ConnectState();
@@ -108,14 +113,24 @@ void MainWindow::UpdateControls() {
   }
   run_button_->setChecked(player_->RunChosen());
   pause_button_->setChecked(!player_->RunChosen());
+  control_panel_->setEnabled(exporter_->ControlsEnabled());
+  setWindowTitle(exporter_->CaptionMarked() ? "Velmorascope   [Exporting AVI]" : "Velmorascope");
+  status_bar_->SetPanelText(1, exporter_->CodecText());
   show_hints_action_->setChecked(hints_shown_);
   beep_action_->setChecked(export_options_.beep_when_complete);
   compression_options_action_->setChecked(export_options_.show_compression_options);
-  // Nothing is behind these yet.
-  for (QAction* action : {export_action_, stop_export_action_, clear_markers_action_,
-                          restore_markers_action_, frame_rate_action_}) {
-    action->setEnabled(false);
-  }
+}
+
+void MainWindow::UpdateExportMenu() {
+  const bool open = player_->HasMovie();
+  const ExportRange& range = *export_range_;
+  export_action_->setEnabled(open && range.start().visible &&
+                             player_->movie().CurrentPos < range.end_pos() &&
+                             !exporter_->Exporting());
+  stop_export_action_->setEnabled(open && exporter_->Exporting());
+  compression_options_action_->setEnabled(open);
+  clear_markers_action_->setEnabled(range.start().visible);
+  restore_markers_action_->setEnabled(range.CanRestore());
 }
 
 void MainWindow::ShowMarkers() {

@@ -20,6 +20,8 @@ namespace velmora {
 class AnchorLayout;
 class AssociationsDialog;
 class ExportRange;
+class Exporter;
+class FrameRateDialog;
 class HelpWindow;
 class ImageView;
 class Player;
@@ -50,6 +52,7 @@ class MainWindow : public QMainWindow {
 
   Player& player() { return *player_; }
   ExportRange& export_range() { return *export_range_; }
+  Exporter& exporter() { return *exporter_; }
   const SettingsPlace& settings_place() const { return settings_place_; }
   const QString& tutorial_address() const { return tutorial_address_; }
 
@@ -72,6 +75,8 @@ class MainWindow : public QMainWindow {
 
   // The one place that sets what is enabled and checked.
   void UpdateControls();
+  // The Export menu's commands, as they stand each time it opens.
+  void UpdateExportMenu();
   void ShowMarkers();
   void ApplyHintSwitch();
   void FitPicture();
@@ -86,6 +91,9 @@ class MainWindow : public QMainWindow {
   void OfferAssociationsOnFirstRun();
   void PressProgressBar(const QMouseEvent& event);
   void DragOnProgressBar(const QMouseEvent& event);
+  void ReleaseProgressBar();
+  void RestoreLastSelection();
+  void ShowFrameRate();
   // True when the window may close.
   bool CloseRequest();
 
@@ -96,6 +104,7 @@ class MainWindow : public QMainWindow {
   FileAssociations associations_;
   Player* player_ = nullptr;
   ExportRange* export_range_ = nullptr;
+  Exporter* exporter_ = nullptr;
   bool hints_shown_ = true;
   FileDialogRequest open_request_;
   FileDialogRequest snapshot_request_;
@@ -140,6 +149,7 @@ class MainWindow : public QMainWindow {
 
   HelpWindow* help_window_ = nullptr;
   AssociationsDialog* associations_dialog_ = nullptr;
+  FrameRateDialog* frame_rate_dialog_ = nullptr;
 
   bool centred_ = false;
   bool activated_ = false;

@@ -4,6 +4,7 @@
 
 #include "app/command_failures.h"
 #include "app/main_window.h"
+#include "export/frame_rate_dialog.h"
 #include "help/help_window.h"
 #include "movie/player/player.h"
 #include "platform/file_messages.h"
@@ -59,6 +60,10 @@ void MainWindow::ShowAbout() {
 
 void MainWindow::ShowVersion() {
   ShowNotice(kVersionLine);
+}
+
+void MainWindow::ShowFrameRate() {
+  ShowModalAt(*frame_rate_dialog_, *this, QPoint(50, 40));
 }
 
 void MainWindow::ShowAssociations() {

@@ -2,6 +2,7 @@
 // window was designed with: a 476 x 472 client area below the menu bar.
 #include <QAction>
 #include <QButtonGroup>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
 #include <QMenu>
@@ -103,7 +104,10 @@ void MainWindow::BuildControls(QWidget* client) {
   anchors_->Place(control_panel_, QRect(0, 384, 476, 66),
                   kAnchorLeft | kAnchorRight | kAnchorBottom);
 
-  status_bar_ = new StatusBar(client, {300, 50});
+  // The second panel names an export's codec: wide enough for the longest.
+  const int codec_panel =
+      std::max(50, QFontMetrics(font()).horizontalAdvance("Full Frames (Uncompressed)") + 12);
+  status_bar_ = new StatusBar(client, {300, codec_panel});
   status_bar_->setObjectName("statusBar");
   anchors_->AlignBottom(status_bar_, kStatusBarHeight);
 

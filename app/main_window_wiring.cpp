@@ -13,9 +13,11 @@
 #include "app/widgets/spin_edit.h"
 #include "app/widgets/status_bar.h"
 #include "export/export_range.h"
+#include "export/exporter.h"
 #include "movie/player/player.h"
 #include "platform/read_only_file.h"
 #include "shell/associations_dialog.h"
+#include "ui/error_box.h"
 
 namespace velmora {
 namespace {
@@ -107,6 +109,16 @@ void MainWindow::ConnectControls() {
     UpdateControls();
   });
   connect(exit_action_, &QAction::triggered, this, &QWidget::close);
+
+  connect(export_menu_, &QMenu::aboutToShow, this, [this] { UpdateExportMenu(); });
+  connect(export_action_, &QAction::triggered, this,
+          [this] { RunCommand(Command::kExport, [this] { exporter_->Export(); }); });
+  connect(stop_export_action_, &QAction::triggered, this, [this] { exporter_->RequestStop(); });
+  connect(clear_markers_action_, &QAction::triggered, this, [this] { export_range_->Clear(); });
+  connect(restore_markers_action_, &QAction::triggered, this, [this] { RestoreLastSelection(); });
+  connect(frame_rate_action_, &QAction::triggered, this,
+          [this] { RunCommand(Command::kFrameRate, [this] { ShowFrameRate(); }); });
+  progress_bar_->OnMouseUp = [this](QMouseEvent*) { ReleaseProgressBar(); };
 }
 
 void MainWindow::ConnectState() {
@@ -129,16 +141,38 @@ void MainWindow::ConnectState() {
   connect(picture_view_, &ImageView::decodeFailed, this,
           [](const QString& text) { ReportFailure(Command::kPaint, text); });
   connect(export_range_, &ExportRange::markersChanged, this, [this] { ShowMarkers(); });
+  connect(exporter_, &Exporter::stateChanged, this, [this] { UpdateControls(); });
 }
 
+// A plain press (left or middle, neither Shift nor Ctrl; Alt plays no part)
+// seeks; any other sets the end of the export range.
 void MainWindow::PressProgressBar(const QMouseEvent& event) {
-  const bool plain = (event.button() == Qt::LeftButton || event.button() == Qt::MiddleButton) &&
-                     !(event.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier));
-  if (!plain) return;  // the end-marker press of the export range, which does not seek
   if (!player_->HasMovie() || !player_->MovieFileExists()) return;
   const int x = qRound(event.position().x());
-  export_range_->FollowPointer(x);
-  player_->SeekTo(x, progress_bar_->width());
+  player_->RefreshMovieSize();
+  const bool plain = (event.button() == Qt::LeftButton || event.button() == Qt::MiddleButton) &&
+                     !(event.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier));
+  if (plain) {
+    export_range_->FollowPointer(x);
+    player_->SeekTo(x, progress_bar_->width());
+  } else if (!export_range_->PlaceEnd(x, progress_bar_->width(), player_->movie().MovieSize,
+                                      player_->movie().CurrentPos)) {
+    ShowNotice("End point must be after Start point.");
+  }
+}
+
+// Catches a start moved past the end marker by a click or a drag.
+void MainWindow::ReleaseProgressBar() {
+  if (export_range_->Reversed(player_->movie().CurrentPos)) {
+    ShowNotice("End point must be after Start point.");
+  }
+}
+
+// No frame is read: the picture stays until the next step.
+void MainWindow::RestoreLastSelection() {
+  export_range_->Restore();
+  const ExportRange::Selection& last = export_range_->last();
+  player_->ReturnTo(last.start_pos, last.progress);
 }
 
 void MainWindow::DragOnProgressBar(const QMouseEvent& event) {

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <optional>
 
+#include "platform/avi_file.h"
+
 class QDialog;
 class QWidget;
 
@@ -46,6 +48,11 @@ class Dialogs {
                                               const FileDialogRequest& request) = 0;
   virtual std::optional<QString> SaveFileName(QWidget* parent,
                                               const FileDialogRequest& request) = 0;
+  // The compression options for a stream of pictures of `size`: the codecs
+  // offered are those that take such pictures. Fills `options`; its handler
+  // stays 0 when the person cancels.
+  virtual void ChooseCompression(QWidget* parent, AviFrameSize size,
+                                 AviCompressOptions& options) = 0;
 };
 
 // The seam in use: the real dialogs unless a test has put its own in place.

@@ -130,6 +130,21 @@ void Player::SeekTo(int x, int width) {
   RunTimed(TimedCommand::kFrameTick, &Player::StepForward);
 }
 
+void Player::RefreshMovieSize() {
+  if (HasMovie()) movie_.MovieSize = movie_.MovieStream->Size();
+}
+
+void Player::ReturnTo(std::int64_t current_pos, int bar_position) {
+  movie_.CurrentPos = current_pos;
+  if (HasMovie()) movie_.MovieStream->Seek(current_pos);
+  SetBarPosition(bar_position);
+}
+
+std::optional<std::int64_t> Player::StreamPosition() const {
+  if (!HasMovie()) return std::nullopt;
+  return movie_.MovieStream->Position();
+}
+
 void Player::Run() {
   frame_timer_->SetInterval(delay_);
   SetPlaying(MovieFileExists());

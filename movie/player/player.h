@@ -4,6 +4,7 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "movie/jpeg_picture.h"
 #include "movie/movie_state.h"
@@ -65,6 +66,14 @@ class Player : public QObject {
   void SetDelay(int milliseconds);
   void PressJog(JogButton button, bool shift_held);
   void ReleaseJog(JogButton button);
+
+  // The movie's size, taken again: another program may still be writing it.
+  void RefreshMovieSize();
+  // Puts the movie back at `current_pos`, the stream's own position too, and
+  // the bar at `bar_position`, without reading or showing a frame.
+  void ReturnTo(std::int64_t current_pos, int bar_position);
+  // Where the stream's own position stands: past the last window read.
+  std::optional<std::int64_t> StreamPosition() const;
 
   // Playback held for a modal moment: returns whether it ran, which
   // RestorePlayback puts back. The Run and Pause buttons are not touched.

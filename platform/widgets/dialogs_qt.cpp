@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include "platform/dialogs.h"
+#include "platform/widgets/compression_dialog.h"
 
 namespace velmora {
 namespace {
@@ -83,6 +84,14 @@ class QtDialogs final : public Dialogs {
   std::optional<QString> SaveFileName(QWidget* parent, const FileDialogRequest& request) override {
     return RunFileDialog(parent, request, QFileDialog::AcceptSave);
   }
+  void ChooseCompression(QWidget* parent, AviFrameSize size, AviCompressOptions& options) override {
+    CompressionDialog dialog(size, parent);
+    dialog.exec();
+    const AviCompressOptions chosen = dialog.Options();
+    options.handler = chosen.handler;
+    if (chosen.handler == 0) return;
+    options = chosen;
+  }
 };
 
 QtDialogs& RealDialogs() {
@@ -105,8 +114,10 @@ ScopedDialogs::~ScopedDialogs() {
   g_current = previous_;
 }
 
+// The rule Qt's own save dialog follows: a suffix only for a name without
+// any dot, so that the name the dialog asked about is the name written.
 QString WithDefaultSuffix(const QString& name, const QString& suffix) {
-  if (suffix.isEmpty() || !QFileInfo(name).suffix().isEmpty()) return name;
+  if (suffix.isEmpty() || QFileInfo(name).fileName().contains('.')) return name;
   return name + '.' + suffix;
 }
 

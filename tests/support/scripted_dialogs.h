@@ -70,6 +70,17 @@ class ScriptedDialogs final : public Dialogs {
     return Next(save_answers, "save");
   }
 
+  void ChooseCompression(QWidget*, AviFrameSize size, AviCompressOptions& options) override {
+    compression_requests.push_back(size);
+    if (compression_answers.empty()) {
+      ADD_FAILURE() << "unexpected compression options";
+      return;
+    }
+    options.handler = compression_answers.front();
+    options.quality = 7500;
+    compression_answers.pop_front();
+  }
+
   std::vector<ShownMessage> messages;
   std::vector<Confirmation> confirmations;
   std::deque<bool> confirm_answers;
@@ -80,6 +91,8 @@ class ScriptedDialogs final : public Dialogs {
   std::function<void()> while_open;                        // runs while a file dialog is up
   std::vector<std::pair<QDialog*, QPoint>> modal_windows;  // and where each stood
   std::function<void(QDialog&)> on_modal;
+  std::vector<AviFrameSize> compression_requests;
+  std::deque<std::uint32_t> compression_answers;  // a codec's code; 0: Cancel
 
  private:
   static std::optional<QString> Next(std::deque<std::optional<QString>>& answers,

@@ -1,0 +1,297 @@
+#include "export/exporter.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QWidget>
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "export/export_range.h"
+#include "movie/bitmap_file.h"
+#include "movie/player/player.h"
+#include "platform/sound.h"
+#include "ui/error_box.h"
+
+namespace velmora {
+namespace {
+
+constexpr std::uint32_t kWriteFlags = 0x000A;
+constexpr char kUncompressedName[] = "Full Frames (Uncompressed)";
+
+struct CodecName {
+  std::uint32_t handler;
+  const char* text;
+};
+
+// The codecs the status bar names; their codes compare byte for byte.
+constexpr CodecName kCodecNames[] = {
+    {FourCC("DIB "), kUncompressedName},         {FourCC("mp42"), "Microsoft MPEG-4"},
+    {FourCC("mpg4"), "Microsoft MPEG-4"},        {FourCC("msvc"), "Microsoft Video 1"},
+    {FourCC("m263"), "Microsoft H.263"},         {FourCC("iv50"), "Indeo Video 5.10"},
+    {FourCC("cvid"), "Cinepak Codec by Radius"}, {FourCC("iv32"), "Intel Indeo Video R3.2"},
+    {FourCC("iv41"), "Intel Indeo Video 4.5"},
+};
+
+const char* NameOfCodec(std::uint32_t handler) {
+  for (const CodecName& codec : kCodecNames) {
+    if (codec.handler == handler) return codec.text;
+  }
+  return nullptr;
+}
+
+std::uint32_t Little32(const std::vector<std::uint8_t>& bytes, std::size_t at) {
+  return static_cast<std::uint32_t>(bytes[at]) | static_cast<std::uint32_t>(bytes[at + 1]) << 8 |
+         static_cast<std::uint32_t>(bytes[at + 2]) << 16 |
+         static_cast<std::uint32_t>(bytes[at + 3]) << 24;
+}
+
+}  // namespace
+
+Exporter::Exporter(Player& player, ExportRange& range, const ExportOptions& options,
+                   QWidget& window)
+    : player_(player), range_(range), options_(options), window_(window) {
+  save_request_.name_filters = {"Movie Files (*.avi) (*.avi)"};
+  save_request_.default_suffix = "avi";
+  save_request_.confirm_overwrite = true;
+}
+
+Exporter::~Exporter() = default;
+
+void Exporter::SetShown(bool caption_marked, const QString& codec_text, bool controls_enabled) {
+  caption_marked_ = caption_marked;
+  codec_text_ = codec_text;
+  controls_enabled_ = controls_enabled;
+  emit stateChanged();
+}
+
+void Exporter::Export() {
+  if (!range_.start().visible) {
+    ShowNotice("Select the Start and End points for the exported avi file.");
+    return;
+  }
+  const std::optional<QString> chosen = CurrentDialogs().SaveFileName(&window_, save_request_);
+  if (!chosen) return;
+  const QString file_name = WithDefaultSuffix(*chosen, save_request_.default_suffix);
+  save_request_.remembered_name = file_name;
+  range_.SaveLastSelection(player_.movie().CurrentPos, player_.BarPosition());
+  SetShown(caption_marked_, codec_text_, false);
+  file_name_ = file_name;
+  exporting_ = true;
+  active_ = true;
+  failed_ = false;
+  emit stateChanged();
+
+  CreateAvi(file_name_, options_.frames_per_second);
+  if (cancelled_) {
+    exporting_ = false;
+    StopVideo();
+    cancelled_ = false;
+    return;
+  }
+  // The bound is the stream's own position: the end of the window the last
+  // forward step read.
+  while (active_) {
+    const std::optional<std::int64_t> position = player_.StreamPosition();
+    if (!position || *position >= range_.end_pos()) break;
+    BuildAvi();
+  }
+  StopVideo();
+  exporting_ = false;
+  SetShown(caption_marked_, codec_text_, true);
+  if (failed_) {
+    cancelled_ = false;
+    return;
+  }
+  ShowNotice("The AVI Export " + file_name_ + " is complete.");
+}
+
+void Exporter::RequestStop() {
+  stop_requested_ = true;
+}
+
+bool Exporter::AllowClose() {
+  if (!exporting_) return true;
+  const bool yes = CurrentDialogs().Confirm(
+      &window_, "A file is being exported as AVI.\n\rDo you really want to close Velmorascope?",
+      window_.frameGeometry().topLeft() + QPoint(50, 100), ConfirmButtons::kYesCancel);
+  if (!yes) return false;
+  stop_requested_ = true;
+  cancelled_ = true;
+  // The export acts on the flags once the close request has returned.
+  std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return true;
+}
+
+std::vector<std::uint8_t> Exporter::FrameBitmapFile() {
+  JpegPicture* picture = player_.Picture();
+  if (picture == nullptr) return {};
+  const DecodedBitmap* bitmap = picture->Bitmap();
+  if (bitmap == nullptr) return {};
+  return SaveBitmapFile(*bitmap);
+}
+
+void Exporter::CreateAvi(const QString& file_name, std::int32_t frames_per_second) {
+  sample_number_ = 1;
+  compress_options_ = AviCompressOptions{};
+  compress_options_.handler = kUncompressedFrames;
+  AviFileInit();
+  file_.reset();
+
+  std::vector<std::uint8_t> bitmap;
+  try {
+    bitmap = FrameBitmapFile();
+  } catch (const std::exception& error) {
+    EndAfter(error);
+    return;
+  }
+  // Without a picture the writer counts as open with nothing to write to;
+  // its first write fails and ends the export.
+  if (bitmap.empty()) return;
+
+  if (AviFileOpen(file_, QFile::encodeName(file_name).toStdString(),
+                  kAviOpenCreate | kAviOpenWrite | 0x0004) == kAviOk) {
+    pixel_offset_ = Little32(bitmap, 10);
+    const std::uint32_t image_size = Little32(bitmap, kBitmapFileHeaderSize + 20);
+    const auto width = static_cast<std::int32_t>(Little32(bitmap, kBitmapFileHeaderSize + 4));
+    const auto height = static_cast<std::int32_t>(Little32(bitmap, kBitmapFileHeaderSize + 8));
+    format_buffer_.assign(bitmap.begin() + kBitmapFileHeaderSize,
+                          bitmap.begin() + static_cast<std::ptrdiff_t>(pixel_offset_));
+    pixel_buffer_.assign(image_size, 0);
+
+    AviStreamInfo info;
+    info.type = kStreamTypeVideo;
+    info.scale = 1;
+    info.rate = frames_per_second;
+    info.suggested_buffer_size = image_size;
+    info.frame_right = width;
+    info.frame_bottom = height;
+    if (AviFileCreateStream(file_, video_, info) == kAviOk) {
+      if (options_.show_compression_options) {
+        compress_options_.handler = 0;
+        CurrentDialogs().ChooseCompression(&window_, AviStreamFrameSize(video_), compress_options_);
+        AviSaveOptionsFree(compress_options_);
+      }
+      if (!ChooseCodec()) return;
+    }
+    try {
+      if (AviMakeCompressedStream(compressed_, video_, compress_options_) == kAviOk &&
+          AviStreamSetFormat(compressed_, 0, format_buffer_) == kAviOk) {
+        SetShown(true, codec_text_, controls_enabled_);
+      }
+    } catch (const std::exception&) {
+      ShowNotice("Codec unsuitable!");
+      // The writer is released here: a stop no longer counts it as open.
+      ReleaseWriter();
+      active_ = false;
+      StopVideo();
+      return;
+    }
+  }
+  active_ = true;
+}
+
+// False when the export was abandoned: no codec chosen, or the warning
+// about an unknown one cancelled.
+bool Exporter::ChooseCodec() {
+  if (compress_options_.handler == 0) {
+    Abandon();
+    return false;
+  }
+  cancelled_ = false;
+  if (const char* text = NameOfCodec(compress_options_.handler)) {
+    SetShown(caption_marked_, text, controls_enabled_);
+    return true;
+  }
+  const bool ok = CurrentDialogs().Confirm(
+      &window_,
+      "This compression codec may not work properly.\r\n\r\nPress 'OK' to default to 'Full "
+      "frames (Uncompressed)' \n\rPress 'Cancel' to cancel the export.",
+      window_.frameGeometry().topLeft() + QPoint(20, 150), ConfirmButtons::kOkCancel);
+  if (!ok) {
+    Abandon();
+    return false;
+  }
+  compress_options_.handler = kUncompressedFrames;
+  SetShown(caption_marked_, kUncompressedName, controls_enabled_);
+  return true;
+}
+
+void Exporter::Abandon() {
+  AviStreamRelease(video_);
+  AviFileRelease(file_);
+  AviFileExit();
+  format_buffer_.clear();
+  pixel_buffer_.clear();
+  active_ = false;
+  cancelled_ = true;
+}
+
+void Exporter::BuildAvi() {
+  if (stop_requested_) {
+    StopVideo();
+    return;
+  }
+  std::vector<std::uint8_t> bitmap;
+  try {
+    player_.StepForward();
+    QCoreApplication::processEvents();
+    bitmap = FrameBitmapFile();
+  } catch (const std::exception& error) {
+    EndAfter(error);
+    return;
+  }
+  if (bitmap.empty()) return;
+  int written = kAviOk;
+  try {
+    // Every frame is cut to the first frame's layout.
+    if (bitmap.size() > pixel_offset_) {
+      const std::size_t count = std::min(pixel_buffer_.size(), bitmap.size() - pixel_offset_);
+      std::memcpy(pixel_buffer_.data(), bitmap.data() + pixel_offset_, count);
+    }
+    bitmap.clear();
+    written = AviStreamWrite(compressed_, static_cast<std::int32_t>(sample_number_), 1,
+                             pixel_buffer_, kWriteFlags);
+  } catch (const std::exception&) {
+    ReleaseWriter();
+    active_ = false;
+    stop_requested_ = true;
+    ShowNotice("There is an error with the file format.");
+    return;
+  }
+  if (written == kAviOk) {
+    ++sample_number_;
+    return;
+  }
+  stop_requested_ = true;
+  ShowNotice("Error during Write to AVI File.");
+}
+
+void Exporter::EndAfter(const std::exception& error) {
+  ShowDefaultError(QString::fromUtf8(error.what()));
+  failed_ = true;
+  cancelled_ = true;  // no completion sound
+  StopVideo();
+}
+
+void Exporter::ReleaseWriter() {
+  AviStreamRelease(video_);
+  AviStreamRelease(compressed_);
+  AviFileRelease(file_);
+  AviFileExit();
+  format_buffer_.clear();
+  pixel_buffer_.clear();
+}
+
+void Exporter::StopVideo() {
+  if (active_) ReleaseWriter();
+  active_ = false;
+  exporting_ = false;
+  if (!cancelled_ && options_.beep_when_complete) PlayWarningSound();
+  stop_requested_ = false;
+  range_.Hide();
+  SetShown(false, QString(), true);
+}
+
+}  // namespace velmora
