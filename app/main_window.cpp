@@ -184,11 +184,13 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 }
 
 bool MainWindow::CloseRequest() {
+  if (!exporter_->AllowClose()) return false;
   const Settings settings{player_->Delay(), export_options_, tutorial_address_};
   if (!RunCommand(Command::kSaveSettings, [&] { SaveSettings(settings_place_.file, settings); })) {
     return false;
   }
-  player_->Close();
+  // A running export still reads from the movie until it sees the stop.
+  if (!exporter_->Exporting()) player_->Close();
   return true;
 }
 
