@@ -5,7 +5,6 @@
 #include <QWidget>
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <thread>
 
 #include "export/export_range.h"
@@ -124,12 +123,9 @@ bool Exporter::AllowClose() {
   return true;
 }
 
-std::vector<std::uint8_t> Exporter::FrameBitmapFile() {
+const DecodedBitmap* Exporter::FrameBitmap() {
   JpegPicture* picture = player_.Picture();
-  if (picture == nullptr) return {};
-  const DecodedBitmap* bitmap = picture->Bitmap();
-  if (bitmap == nullptr) return {};
-  return SaveBitmapFile(*bitmap);
+  return picture == nullptr ? nullptr : picture->Bitmap();
 }
 
 void Exporter::CreateAvi(const QString& file_name, std::int32_t frames_per_second) {
@@ -141,7 +137,7 @@ void Exporter::CreateAvi(const QString& file_name, std::int32_t frames_per_secon
 
   std::vector<std::uint8_t> bitmap;
   try {
-    bitmap = FrameBitmapFile();
+    if (const DecodedBitmap* first = FrameBitmap()) bitmap = SaveBitmapFile(*first);
   } catch (const std::exception& error) {
     EndAfter(error);
     return;
@@ -233,24 +229,22 @@ void Exporter::BuildAvi() {
     StopVideo();
     return;
   }
-  std::vector<std::uint8_t> bitmap;
+  const DecodedBitmap* bitmap = nullptr;
   try {
     player_.StepForward();
     QCoreApplication::processEvents();
-    bitmap = FrameBitmapFile();
+    bitmap = FrameBitmap();
   } catch (const std::exception& error) {
     EndAfter(error);
     return;
   }
-  if (bitmap.empty()) return;
+  if (bitmap == nullptr) return;
   int written = kAviOk;
   try {
-    // Every frame is cut to the first frame's layout.
-    if (bitmap.size() > pixel_offset_) {
-      const std::size_t count = std::min(pixel_buffer_.size(), bitmap.size() - pixel_offset_);
-      std::memcpy(pixel_buffer_.data(), bitmap.data() + pixel_offset_, count);
-    }
-    bitmap.clear();
+    // Every frame is cut to the first frame's layout: its pixels are read
+    // from where the first frame's were in its bitmap file, no further
+    // than the first frame's size; a shorter frame leaves the rest as it was.
+    CopyBitmapFile(*bitmap, pixel_offset_, pixel_buffer_);
     written = AviStreamWrite(compressed_, static_cast<std::int32_t>(sample_number_), 1,
                              pixel_buffer_, kWriteFlags);
   } catch (const std::exception&) {

@@ -13,8 +13,8 @@ class QWidget;
 
 namespace velmora {
 
+struct DecodedBitmap;
 class ExportRange;
-class JpegError;
 class Player;
 
 // The export of the marked range to an AVI file. It drives the player: for
@@ -55,9 +55,9 @@ class Exporter : public QObject {
   void Abandon();
   void ReleaseWriter();
   bool ChooseCodec();
-  // The picture on screen as a bitmap file; empty when there is none.
-  // Throws the JpegError of a picture that cannot be decompressed.
-  std::vector<std::uint8_t> FrameBitmapFile();
+  // The picture on screen, decompressed; nullptr when there is none. Throws
+  // the JpegError of a picture that cannot be decompressed.
+  const DecodedBitmap* FrameBitmap();
   // A frame that could not be decompressed: its error box, and the export
   // ends as if abandoned, its file finished with the frames written.
   void EndAfter(const std::exception& error);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "movie/decoded_bitmap.h"
@@ -13,5 +14,11 @@ inline constexpr std::size_t kBitmapInfoHeaderSize = 40;
 // The bitmap in BMP file form: file header, info header, the palette of a
 // grey frame, then the rows bottom-up, each padded to four bytes.
 std::vector<std::uint8_t> SaveBitmapFile(const DecodedBitmap& bitmap);
+
+// The size of that file, and the bytes of it from `offset` on, as many as
+// fit `into`, without making the whole file; how many were copied.
+std::size_t BitmapFileSize(const DecodedBitmap& bitmap);
+std::size_t CopyBitmapFile(const DecodedBitmap& bitmap, std::size_t offset,
+                           std::span<std::uint8_t> into);
 
 }  // namespace velmora

@@ -59,6 +59,7 @@ class AviFile {
       av_free(buffer);
       return kAviErrorFileOpen;
     }
+    io_->direct = 1;  // frames are large: no copy through the buffer
     context_->pb = io_.get();
     context_->flags |= AVFMT_FLAG_CUSTOM_IO;
     return kAviOk;

@@ -40,12 +40,14 @@ class AviOutput {
   AviOutput(int fd, std::string temp_path, std::string place);
   bool GrowBy(std::int64_t bytes, int fd, std::int64_t at);
   void GiveUpHeldSpace();
+  void StartWriteBack();
 
   int fd_;
   std::string temp_path_;
   std::string place_;
   std::int64_t position_ = 0;
   std::int64_t size_ = 0;
+  std::int64_t written_back_ = 0;
   int held_fd_ = -1;
   std::int64_t held_ = 0;
   bool disk_full_ = false;

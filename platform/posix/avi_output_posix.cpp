@@ -26,6 +26,7 @@ bool IsDiskFull(int error) {
 }
 
 constexpr std::int64_t kHoldBackStep = std::int64_t{1} << 20;
+constexpr std::int64_t kWriteBackStep = std::int64_t{8} << 20;
 
 }  // namespace
 
@@ -122,7 +123,16 @@ bool AviOutput::Write(std::span<const std::uint8_t> bytes) {
   Take(growth);
   position_ += length;
   size_ = std::max(size_, position_);
+  StartWriteBack();
   return true;
+}
+
+// The file is flushed whole before it takes its place; starting the disk
+// on it as it grows leaves that flush little to wait for.
+void AviOutput::StartWriteBack() {
+  if (size_ - written_back_ < kWriteBackStep) return;
+  ::sync_file_range(fd_, written_back_, size_ - written_back_, SYNC_FILE_RANGE_WRITE);
+  written_back_ = size_;
 }
 
 std::int64_t AviOutput::Seek(std::int64_t offset, int whence) {

@@ -90,5 +90,32 @@ TEST(BitmapFile, GreyFrameCarriesItsPaletteOfGreys) {
   }
 }
 
+TEST(BitmapFile, AnyRangeOfTheFileCanBeCopiedWithoutMakingIt) {
+  for (const ByteVector& frame : {testing::ColourFrame(37, 21, 4), testing::GreyFrame(37, 21, 4)}) {
+    JpegPicture picture = JpegPicture::Load(frame);
+    const DecodedBitmap& bitmap = *picture.Bitmap();
+    const ByteVector whole = SaveBitmapFile(bitmap);
+    ASSERT_EQ(whole.size(), BitmapFileSize(bitmap));
+    struct Range {
+      std::size_t offset, length;
+    };
+    for (const Range r :
+         {Range{0, whole.size()}, Range{10, 30}, Range{50, 200}, Range{54, 112}, Range{1000, 5000},
+          Range{whole.size() - 7, 100}, Range{whole.size(), 5}}) {
+      ByteVector into(r.length, 0xAB);
+      const std::size_t copied = CopyBitmapFile(bitmap, r.offset, into);
+      const std::size_t expected =
+          std::min(r.length, whole.size() - std::min(r.offset, whole.size()));
+      ASSERT_EQ(copied, expected) << r.offset;
+      EXPECT_TRUE(std::equal(into.begin(), into.begin() + static_cast<std::ptrdiff_t>(copied),
+                             whole.begin() + static_cast<std::ptrdiff_t>(r.offset)))
+          << r.offset;
+      EXPECT_TRUE(std::all_of(into.begin() + static_cast<std::ptrdiff_t>(copied), into.end(),
+                              [](std::uint8_t b) { return b == 0xAB; }))
+          << "nothing past the file";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace velmora
