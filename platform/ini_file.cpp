@@ -3,8 +3,6 @@
 #include <limits>
 #include <stdexcept>
 
-#include "platform/profile_file.h"
-
 namespace velmora {
 namespace {
 
@@ -62,9 +60,14 @@ std::optional<std::int32_t> ParseIniInteger(std::string_view text) {
   return static_cast<std::int32_t>(value);
 }
 
+std::optional<std::string> IniFile::Read(std::string_view section, std::string_view key) const {
+  if (!text_) text_ = ProfileText::Read(path_);
+  return text_->Get(section, key);
+}
+
 std::int32_t IniFile::ReadInteger(std::string_view section, std::string_view key,
                                   std::int32_t fallback) const {
-  const auto text = ReadProfileString(path_, section, key);
+  const auto text = Read(section, key);
   return text ? ParseIniInteger(*text).value_or(fallback) : fallback;
 }
 
@@ -74,7 +77,7 @@ bool IniFile::ReadBool(std::string_view section, std::string_view key, bool fall
 
 std::string IniFile::ReadString(std::string_view section, std::string_view key,
                                 const std::string& fallback) const {
-  const auto text = ReadProfileString(path_, section, key);
+  const auto text = Read(section, key);
   return text ? text->substr(0, kMaxStringLength) : fallback;
 }
 
@@ -89,6 +92,7 @@ void IniFile::WriteBool(std::string_view section, std::string_view key, bool val
 
 void IniFile::WriteString(std::string_view section, std::string_view key,
                           const std::string& value) const {
+  text_.reset();
   if (!WriteProfileString(path_, section, key, value)) {
     throw std::runtime_error("Unable to write to " + path_);
   }

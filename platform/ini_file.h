@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/profile_file.h"
+
 namespace velmora {
 
 // A read integer: decimal, or hexadecimal after "$", "0x", "0X", "x" or
@@ -12,8 +14,9 @@ namespace velmora {
 // decimal outside the 32-bit range, or more than eight significant hex digits.
 std::optional<std::int32_t> ParseIniInteger(std::string_view text);
 
-// Typed access to one ini file. Reads give the default for an absent key or
-// an unreadable value; a write that fails throws "Unable to write to <path>".
+// Typed access to one ini file. The file is read once, at the first read;
+// reads give the default for an absent key or an unreadable value. A write
+// that fails throws "Unable to write to <path>".
 class IniFile {
  public:
   explicit IniFile(std::string path) : path_(std::move(path)) {}
@@ -30,7 +33,10 @@ class IniFile {
 
  private:
   void WriteString(std::string_view section, std::string_view key, const std::string& value) const;
+  std::optional<std::string> Read(std::string_view section, std::string_view key) const;
+
   std::string path_;
+  mutable std::optional<ProfileText> text_;
 };
 
 }  // namespace velmora

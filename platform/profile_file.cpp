@@ -1,32 +1,14 @@
-#include <algorithm>
-#include <vector>
-
 #include "platform/profile_file.h"
+
+#include <algorithm>
+#include <cerrno>
+
 #include "platform/whole_file.h"
 
 namespace velmora {
 namespace {
 
-struct Line {
-  std::string text;    // without its line ending
-  std::string ending;  // "\n", "\r\n" or "" for a last line without one
-};
-
-std::vector<Line> SplitLines(const std::string& content) {
-  std::vector<Line> lines;
-  std::size_t start = 0;
-  while (start < content.size()) {
-    const std::size_t lf = content.find('\n', start);
-    if (lf == std::string::npos) {
-      lines.push_back({content.substr(start), ""});
-      break;
-    }
-    const bool crlf = lf > start && content[lf - 1] == '\r';
-    lines.push_back({content.substr(start, lf - start - (crlf ? 1 : 0)), crlf ? "\r\n" : "\n"});
-    start = lf + 1;
-  }
-  return lines;
-}
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 std::string_view Trim(std::string_view s) {
   const auto blank = [](char c) { return c == ' ' || c == '\t'; };
@@ -56,23 +38,22 @@ bool IsKey(std::string_view line, std::string_view key) {
   return eq != std::string_view::npos && SameName(Trim(line.substr(0, eq)), key);
 }
 
-// The lines [first, end) of the first section of that name; nothing when absent.
-std::optional<std::pair<std::size_t, std::size_t>> FindSection(const std::vector<Line>& lines,
-                                                               std::string_view section) {
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const auto name = SectionName(lines[i].text);
-    if (!name || !SameName(*name, section)) continue;
-    std::size_t end = i + 1;
-    while (end < lines.size() && !SectionName(lines[end].text)) ++end;
-    return std::make_pair(i + 1, end);
-  }
-  return std::nullopt;
+bool Missing(int error) {
+  return error == ENOENT || error == ENOTDIR;
 }
 
-// The write lands whole or not at all.
-bool Store(const std::string& path, const std::vector<Line>& lines) {
-  std::string content;
-  for (const Line& line : lines) content += line.text + line.ending;
+// Lines to write: each either one of the file's own, or a new one.
+struct OutLine {
+  std::string text;
+  std::string ending;
+};
+
+bool Store(const std::string& path, bool byte_order_mark, const std::vector<OutLine>& lines) {
+  std::string content(byte_order_mark ? kByteOrderMark : std::string_view());
+  for (const OutLine& line : lines) {
+    content += line.text;
+    content += line.ending;
+  }
   try {
     WriteWholeFile(path, content);
     return true;
@@ -83,15 +64,56 @@ bool Store(const std::string& path, const std::vector<Line>& lines) {
 
 }  // namespace
 
-std::optional<std::string> ReadProfileString(const std::string& path, std::string_view section,
-                                             std::string_view key) {
-  const FileContent content = ReadWholeFile(path);
-  if (!content.ok()) return std::nullopt;
-  const std::vector<Line> lines = SplitLines(content.bytes);
-  const auto range = FindSection(lines, section);
+ProfileText ProfileText::Read(const std::string& path) {
+  ProfileText text;
+  FileContent file = ReadWholeFile(path, kMaxProfileBytes);
+  if (!file.ok()) {
+    text.readable_ = Missing(file.error);
+    return text;
+  }
+  text.content_ = std::move(file.bytes);
+  const std::string_view content = text.content_;
+  std::size_t at = 0;
+  if (content.starts_with(kByteOrderMark)) {
+    text.byte_order_mark_ = true;
+    at = kByteOrderMark.size();
+  }
+  // One pass over the content, the lines kept as places in it.
+  while (at < content.size()) {
+    const std::size_t end = content.find_first_of("\r\n", at);
+    if (end == std::string_view::npos) {
+      text.lines_.push_back({at, content.size() - at, 0});
+      break;
+    }
+    const std::size_t ending = content.substr(end, 2) == "\r\n" ? 2 : 1;
+    text.lines_.push_back({at, end - at, ending});
+    at = end + ending;
+  }
+  return text;
+}
+
+std::optional<std::pair<std::size_t, std::size_t>> ProfileText::FindSection(
+    std::string_view section) const {
+  for (std::size_t i = 0; i < lines_.size(); ++i) {
+    const auto name = SectionName(Text(lines_[i]));
+    if (!name || !SameName(*name, section)) continue;
+    std::size_t end = i + 1;
+    while (end < lines_.size() && !SectionName(Text(lines_[end]))) ++end;
+    return std::make_pair(i + 1, end);
+  }
+  return std::nullopt;
+}
+
+std::string_view ProfileText::NewLineEnding() const {
+  if (!lines_.empty() && lines_.front().ending > 0) return Ending(lines_.front());
+  return "\n";
+}
+
+std::optional<std::string> ProfileText::Get(std::string_view section, std::string_view key) const {
+  const auto range = FindSection(section);
   if (!range) return std::nullopt;
   for (std::size_t i = range->first; i < range->second; ++i) {
-    const std::string_view line = lines[i].text;
+    const std::string_view line = Text(lines_[i]);
     if (!IsKey(line, key)) continue;
     std::string_view value = Trim(line.substr(line.find('=') + 1));
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
@@ -103,47 +125,58 @@ std::optional<std::string> ReadProfileString(const std::string& path, std::strin
   return std::nullopt;
 }
 
+std::optional<std::string> ReadProfileString(const std::string& path, std::string_view section,
+                                             std::string_view key) {
+  return ProfileText::Read(path).Get(section, key);
+}
+
 bool WriteProfileString(const std::string& path, std::string_view section, std::string_view key,
                         std::string_view value) {
-  std::vector<Line> lines = SplitLines(ReadWholeFile(path).bytes);
-  const std::string ending = !lines.empty() && lines.front().ending == "\r\n" ? "\r\n" : "\n";
-  const Line entry{std::string(key) + "=" + std::string(value), ending};
+  const ProfileText text = ProfileText::Read(path);
+  if (!text.readable()) return false;
+  const std::string ending(text.NewLineEnding());
+  std::vector<OutLine> lines;
+  lines.reserve(text.lines_.size() + 2);
+  for (const ProfileText::Line& line : text.lines_) {
+    lines.push_back({std::string(text.Text(line)), std::string(text.Ending(line))});
+  }
+  const std::string entry = std::string(key) + "=" + std::string(value);
 
-  if (const auto range = FindSection(lines, section)) {
+  if (const auto range = text.FindSection(section)) {
     std::size_t insert_at = range->first;
-    bool replaced = false;
-    for (std::size_t i = range->first; i < range->second && !replaced; ++i) {
+    for (std::size_t i = range->first; i < range->second; ++i) {
       if (IsKey(lines[i].text, key)) {
-        lines[i].text = entry.text;
-        replaced = true;
-      } else if (!Trim(lines[i].text).empty()) {
-        insert_at = i + 1;
+        lines[i].text = entry;
+        return Store(path, text.byte_order_mark_, lines);
       }
+      if (!Trim(lines[i].text).empty()) insert_at = i + 1;
     }
-    if (!replaced) {
-      if (lines[insert_at - 1].ending.empty()) lines[insert_at - 1].ending = ending;
-      lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insert_at), entry);
-    }
+    if (lines[insert_at - 1].ending.empty()) lines[insert_at - 1].ending = ending;
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insert_at), OutLine{entry, ending});
   } else {
     if (!lines.empty() && lines.back().ending.empty()) lines.back().ending = ending;
     lines.push_back({"[" + std::string(section) + "]", ending});
-    lines.push_back(entry);
+    lines.push_back({entry, ending});
   }
-  return Store(path, lines);
+  return Store(path, text.byte_order_mark_, lines);
 }
 
 bool DeleteProfileKey(const std::string& path, std::string_view section, std::string_view key) {
-  const FileContent content = ReadWholeFile(path);
-  if (!content.ok()) return true;
-  std::vector<Line> lines = SplitLines(content.bytes);
-  const auto range = FindSection(lines, section);
+  const ProfileText text = ProfileText::Read(path);
+  if (!text.readable()) return false;
+  const auto range = text.FindSection(section);
   if (!range) return true;
-  for (std::size_t i = range->first; i < range->second; ++i) {
-    if (!IsKey(lines[i].text, key)) continue;
-    lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i));
-    return Store(path, lines);
+  std::vector<OutLine> lines;
+  bool deleted = false;
+  for (std::size_t i = 0; i < text.lines_.size(); ++i) {
+    const ProfileText::Line& line = text.lines_[i];
+    if (i >= range->first && i < range->second && IsKey(text.Text(line), key)) {
+      deleted = true;
+      continue;
+    }
+    lines.push_back({std::string(text.Text(line)), std::string(text.Ending(line))});
   }
-  return true;
+  return !deleted || Store(path, text.byte_order_mark_, lines);
 }
 
 }  // namespace velmora

@@ -17,8 +17,9 @@ struct FileContent {
   bool ok() const { return error == 0; }
 };
 
-// Reads the whole file. A file larger than `max_bytes` is not read (EFBIG).
-// Never throws.
+// Reads the whole of a regular file; anything else is refused without
+// waiting (EISDIR for a folder, EINVAL for a pipe, device or socket), and a
+// file larger than `max_bytes` is not read (EFBIG). Never throws.
 FileContent ReadWholeFile(const std::string& path,
                           std::size_t max_bytes = std::numeric_limits<std::size_t>::max());
 
@@ -37,10 +38,14 @@ class FileWriteError : public std::runtime_error {
   int error_number_;
 };
 
-// Creates or replaces the file with exactly these bytes. A regular file is
-// written beside its place and renamed over it, so a write the disk cannot
-// complete leaves the old file, or no file, and never part of the new one.
-// Throws FileWriteError with the system's errno.
+// Creates or replaces the file with exactly these bytes. It is written
+// beside its place and renamed over it, so a write the disk cannot complete
+// leaves the old file, or no file, and never part of the new one. A link is
+// followed and the file it ends at replaced; that file keeps its mode. A
+// place that is no regular file (a folder, a pipe, a device), or a file the
+// user may not write, is refused as a file that cannot be created. A file
+// in a folder where nothing can be made is written over in place, its room
+// taken before its bytes change. Throws FileWriteError with the errno.
 void WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes);
 void WriteWholeFile(const std::string& path, std::string_view text);
 

@@ -147,6 +147,25 @@ TEST_F(SettingsTest, AnUnwritableSettingsFolderKeepsTheWindowOpen) {
   }
 }
 
+TEST_F(SettingsTest, ASettingsFileThatCannotBeReadIsNeverReplaced) {
+  const std::string original = "[Player]\nFrames=250\n[Mine]\n" + std::string(3 << 20, ';') + "\n";
+  WriteSettings(original);
+  auto window = Start();
+  EXPECT_EQ(DelayShown(*window), 100) << "nothing could be read";
+  EXPECT_FALSE(Close(*window));
+  ASSERT_EQ(dialogs_.messages.size(), 1u);
+  EXPECT_EQ(dialogs_.messages[0].text, "Unable to write to " + Q(SettingsFilePath()) + ".");
+  EXPECT_EQ(Settings(), original);
+}
+
+TEST_F(SettingsTest, AByteOrderMarkHidesNothingAndStays) {
+  WriteSettings("\xEF\xBB\xBF[Player]\nFrames=250\n");
+  auto window = Start();
+  EXPECT_EQ(DelayShown(*window), 250);
+  ASSERT_TRUE(Close(*window));
+  EXPECT_EQ(Settings(), "\xEF\xBB\xBF[Player]\nFrames=250\nVidOpts=1\nBeep=0\nFPS=1\n");
+}
+
 TEST_F(SettingsTest, ClosingReleasesTheMovie) {
   auto window = Start({Q(WriteColourMovie("m.mjpg"))});
   ASSERT_TRUE(window->player().HasMovie());

@@ -110,28 +110,41 @@ TEST_F(SnapshotTest, AFileThatCannotBeCreatedIsReportedAndPlaybackStaysPaused) {
   EXPECT_TRUE(Find<SpeedButton>(*window_, "runButton").isChecked());
 }
 
-TEST_F(SnapshotTest, AFullDiskIsReportedAndLeavesNoPartialFile) {
-  // The dialog adds .jpg to a bare name, so the full device is reached by a link.
-  const std::string full = dir_.File("full.jpg");
-  std::filesystem::create_symlink("/dev/full", full);
-  dialogs_.save_answers.push_back(Q(full));
-  ClickSnap();
-  ASSERT_EQ(dialogs_.messages.size(), 1u);
-  EXPECT_EQ(dialogs_.messages[0].text,
-            "Cannot write file \"" + Q(full) + "\". No space left on device.");
+TEST_F(SnapshotTest, OnlyRegularFilesAreWrittenAndAFullDiskLeavesNoPartialFile) {
+  // A device, a pipe, a folder: refused at once, the node left alone. The
+  // dialog adds .jpg to a bare name, so each is reached by a name with a dot.
+  const std::string fifo = dir_.File("pipe.jpg");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/full", dir_.File("full.jpg"));
+  std::filesystem::create_directory(dir_.File("folder.jpg"));
+  struct Case {
+    std::string path;
+    const char* reason;
+  };
+  for (const Case& c :
+       {Case{dir_.File("full.jpg"), "Invalid argument"}, Case{fifo, "Invalid argument"},
+        Case{dir_.File("folder.jpg"), "Is a directory"}}) {
+    dialogs_.messages.clear();
+    dialogs_.save_answers.push_back(Q(c.path));
+    ClickSnap();
+    ASSERT_EQ(dialogs_.messages.size(), 1u);
+    EXPECT_EQ(dialogs_.messages[0].text,
+              "Cannot create file \"" + Q(c.path) + "\". " + c.reason + ".");
+  }
   struct stat device {};
   ASSERT_EQ(::stat("/dev/full", &device), 0);
   EXPECT_TRUE(S_ISCHR(device.st_mode)) << "the device itself is left alone";
 
   // A regular file cut short: the old file stays as it was.
+  dialogs_.messages.clear();
   const std::string path = dir_.File("old.jpg");
   testing::WriteFile(path, {'o', 'l', 'd'});
   dialogs_.save_answers.push_back(Q(path));
   testing::WithFileSizeLimit(100, [&] { ClickSnap(); });
-  ASSERT_EQ(dialogs_.messages.size(), 2u);
-  EXPECT_EQ(dialogs_.messages[1].text, "Cannot write file \"" + Q(path) + "\". File too large.");
+  ASSERT_EQ(dialogs_.messages.size(), 1u);
+  EXPECT_EQ(dialogs_.messages[0].text, "Cannot write file \"" + Q(path) + "\". File too large.");
   EXPECT_EQ(testing::ReadFile(path), (ByteVector{'o', 'l', 'd'}));
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()), {}), 4)
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()), {}), 6)
       << "no stray file";
 }
 

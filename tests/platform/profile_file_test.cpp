@@ -137,7 +137,7 @@ TEST(IniFile, TypedReadsFallBackOnAbsentOrUnreadableValues) {
   EXPECT_EQ(ini.ReadString("Player", "YouTube", "default"), "");
   EXPECT_EQ(ini.ReadString("Player", "Missing", "default"), "default");
   Put(path, "[Player]\nYouTube=" + std::string(3000, 'u') + "\n");
-  EXPECT_EQ(ini.ReadString("Player", "YouTube", "").size(), 2047u);
+  EXPECT_EQ(IniFile(path).ReadString("Player", "YouTube", "").size(), 2047u);
 }
 
 TEST(ShellFolders, FollowTheXdgFolders) {
