@@ -14,14 +14,27 @@ namespace velmora {
 // value has the empty name. Stored as a text hive in the .reg export format.
 class RegistryHive {
  public:
+  // Keys nest no deeper than this, as on the system we follow; a hive file
+  // with deeper keys is damaged.
+  static constexpr std::size_t kMaxDepth = 512;
+
   struct Key {
+    Key() = default;
+    Key(Key&&) noexcept = default;
+    Key& operator=(Key&&) noexcept = default;
+    Key(const Key&) = default;
+    Key& operator=(const Key&) = default;
+    // Takes its subkeys apart level by level, however deep they go.
+    ~Key();
+
     std::string name;                                                   // as first created
     std::map<std::string, std::pair<std::string, std::string>> values;  // folded name -> name, data
     std::map<std::string, Key> subkeys;                                 // folded name -> key
   };
 
   bool Exists(std::string_view path) const;
-  // Creates the key and any missing parents; false for an empty path.
+  // Creates the key and any missing parents; false for an empty path or
+  // one deeper than kMaxDepth.
   bool Create(std::string_view path);
   // False when the key does not exist.
   bool SetString(std::string_view path, std::string_view name, std::string_view data);

@@ -55,19 +55,53 @@ std::optional<std::string> Unquote(std::string_view& s) {
   return std::nullopt;
 }
 
-void Write(const RegistryHive::Key& key, const std::string& path, std::string& out) {
-  if (!path.empty()) {
-    out += "[" + std::string(kRoot) + path + "]\n";
-    for (const auto& [folded, value] : key.values) {
-      out += (value.first.empty() ? std::string("@") : Quote(value.first)) + "=" +
-             Quote(value.second) + "\n";
+// Writes every key below `root`, each with its full path, parents before
+// their subkeys, walking with a stack of its own rather than recursing.
+void Write(const RegistryHive::Key& root, std::string& out) {
+  using Subkeys = std::map<std::string, RegistryHive::Key>;
+  struct Level {
+    Subkeys::const_iterator next;
+    Subkeys::const_iterator end;
+    std::size_t path_length;  // of the parent's path
+  };
+  std::string path;
+  std::vector<Level> stack{{root.subkeys.begin(), root.subkeys.end(), 0}};
+  while (!stack.empty()) {
+    Level& level = stack.back();
+    if (level.next == level.end) {
+      stack.pop_back();
+      continue;
     }
-    out += "\n";
+    const RegistryHive::Key& key = (level.next++)->second;
+    path.resize(level.path_length);
+    path += '\\';
+    path += key.name;
+    out += '[';
+    out += kRoot;
+    out += path;
+    out += "]\n";
+    for (const auto& [folded, value] : key.values) {
+      out += value.first.empty() ? std::string("@") : Quote(value.first);
+      out += '=';
+      out += Quote(value.second);
+      out += '\n';
+    }
+    out += '\n';
+    stack.push_back({key.subkeys.begin(), key.subkeys.end(), path.size()});
   }
-  for (const auto& [folded, child] : key.subkeys) Write(child, path + "\\" + child.name, out);
 }
 
 }  // namespace
+
+RegistryHive::Key::~Key() {
+  std::vector<std::map<std::string, Key>> pending;
+  pending.push_back(std::move(subkeys));
+  while (!pending.empty()) {
+    std::map<std::string, Key> level = std::move(pending.back());
+    pending.pop_back();
+    for (auto& [folded, key] : level) pending.push_back(std::move(key.subkeys));
+  }  // each level goes with its keys' subkeys already taken out
+}
 
 const RegistryHive::Key* RegistryHive::Find(std::string_view path) const {
   const Key* key = &root_;
@@ -85,7 +119,7 @@ bool RegistryHive::Exists(std::string_view path) const {
 
 bool RegistryHive::Create(std::string_view path) {
   const auto parts = Split(path);
-  if (parts.empty()) return false;
+  if (parts.empty() || parts.size() > kMaxDepth) return false;
   Key* key = &root_;
   for (std::string_view part : parts) {
     Key& child = key->subkeys[Fold(part)];
@@ -127,7 +161,7 @@ bool RegistryHive::Delete(std::string_view path) {
 
 std::string RegistryHive::ToRegText() const {
   std::string out = std::string(kHeader) + "\n\n";
-  Write(root_, "", out);
+  Write(root_, out);
   return out;
 }
 

@@ -69,6 +69,22 @@ TEST(RegistryHive, ReadsBackWhatItWritesInTheRegExportFormat) {
   EXPECT_TRUE(RegistryHive::FromRegText(""));
 }
 
+std::string DeepPath(std::size_t levels) {
+  std::string path;
+  for (std::size_t i = 0; i < levels; ++i) path += i == 0 ? "k" : "\\k";
+  return path;
+}
+
+TEST(RegistryHive, KeysAsDeepAsAllowedRoundTripAndDeeperOnesAreRefused) {
+  RegistryHive hive;
+  ASSERT_TRUE(hive.Create(DeepPath(RegistryHive::kMaxDepth)));
+  hive.SetString(DeepPath(RegistryHive::kMaxDepth), "v", "deep");
+  const auto back = RegistryHive::FromRegText(hive.ToRegText());
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->GetString(DeepPath(RegistryHive::kMaxDepth), "v"), "deep");
+  EXPECT_FALSE(hive.Create(DeepPath(RegistryHive::kMaxDepth + 1)));
+}
+
 class RegistryFileTest : public ::testing::Test {
  protected:
   RegistryFileTest() { env_.Set("XDG_DATA_HOME", dir_.File("data")); }
@@ -107,6 +123,40 @@ TEST_F(RegistryFileTest, ADamagedHiveReadsAsEmptyAndIsKeptAside) {
   EXPECT_EQ(testing::ReadFile(Hive() + ".damaged"),
             (testing::ByteVector{0x00, 0xFF, 'j', 'u', 'n', 'k'}));
   EXPECT_TRUE(RegistryAccessor().KeyExists("Software\\A"));
+}
+
+TEST_F(RegistryFileTest, AHiveNestedBeyondTheBoundIsDamagedNotACrash) {
+  // One key path 175,000 levels deep: 350 KB that once took the program down
+  // at every start.
+  std::filesystem::create_directories(dir_.File("data/Ostrevane"));
+  const std::string text = "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\" +
+                           DeepPath(175000) + "]\n@=\"x\"\n";
+  testing::WriteFile(Hive(), testing::ByteVector(text.begin(), text.end()));
+  {
+    RegistryAccessor registry;
+    EXPECT_FALSE(registry.KeyExists("k"));
+    ASSERT_TRUE(registry.CreateKey("Software\\A"));
+    registry.WriteString("Software\\A", "", "fresh");
+  }
+  EXPECT_EQ(testing::ReadFile(Hive() + ".damaged").size(), text.size()) << "kept aside";
+  EXPECT_EQ(RegistryAccessor().ReadString("Software\\A", ""), "fresh");
+}
+
+TEST_F(RegistryFileTest, ReadingNeedsNoLock) {
+  {
+    RegistryAccessor registry;
+    registry.CreateKey("Software\\Classes\\Quorvane");
+    registry.WriteString("Software\\Classes\\Quorvane", "", "MJPEG Video");
+  }
+  // The lock cannot be made (as in a folder the user may only read).
+  std::filesystem::remove(Hive() + ".lock");
+  std::filesystem::create_directory(Hive() + ".lock");
+  RegistryAccessor registry;
+  EXPECT_TRUE(registry.KeyExists("Software\\Classes\\Quorvane"));
+  EXPECT_EQ(registry.ReadString("Software\\Classes\\Quorvane", ""), "MJPEG Video");
+  EXPECT_FALSE(registry.DeleteKey("Software\\Classes\\Quorvane")) << "writing needs it";
+  EXPECT_THROW(registry.WriteString("Software\\Classes\\Quorvane", "", "x"), std::runtime_error);
+  EXPECT_TRUE(RegistryAccessor().KeyExists("Software\\Classes\\Quorvane"));
 }
 
 TEST_F(RegistryFileTest, AFailedSaveRaisesTheValuesName) {

@@ -8,10 +8,14 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
+#include <QThread>
+#include <csignal>
+#include <sstream>
 
 #include "platform/desktop_integration.h"
 #include "platform/profile_file.h"
 #include "platform/registry.h"
+#include "scoped_env.h"
 #include "window_fixture.h"
 
 namespace velmora {
@@ -223,6 +227,7 @@ TEST_F(AssociationsTest, NoPromptOnceTheSettingsFileExists) {
 TEST_F(AssociationsTest, TheDesktopFollowsTheRegistration) {
   std::filesystem::create_directories(dir_.File("home/.config"));
   WriteProfileString(MimeApps(), "Default Applications", "video/mp4", "vlc.desktop;");
+  WriteProfileString(MimeApps(), "Default Applications", "video/x-mjpeg", "mpv.desktop;");
   auto window = Start();
   ChooseInDialog(*window, true);
 
@@ -238,7 +243,8 @@ TEST_F(AssociationsTest, TheDesktopFollowsTheRegistration) {
   EXPECT_EQ(testing::ReadFile(data + "icons/hicolor/48x48/apps/velmorascope.png"),
             testing::ReadFile(VELMORA_SOURCE_DIR "/resources/icons/velmorascope.png"));
   EXPECT_EQ(ReadProfileString(MimeApps(), "Default Applications", "video/x-mjpeg"),
-            "velmorascope.desktop;");
+            "velmorascope.desktop;mpv.desktop;")
+      << "ours first, the other program's kept";
   if (!QStandardPaths::findExecutable("xdg-mime").isEmpty()) {
     QProcess query;
     query.start("xdg-mime", {"query", "default", "video/x-mjpeg"});
@@ -250,8 +256,82 @@ TEST_F(AssociationsTest, TheDesktopFollowsTheRegistration) {
   EXPECT_FALSE(std::filesystem::exists(DesktopEntry()));
   EXPECT_FALSE(std::filesystem::exists(data + "mime/packages/velmorascope.xml"));
   EXPECT_FALSE(std::filesystem::exists(data + "icons/hicolor/48x48/apps/velmorascope.png"));
-  EXPECT_FALSE(ReadProfileString(MimeApps(), "Default Applications", "video/x-mjpeg"));
+  EXPECT_EQ(ReadProfileString(MimeApps(), "Default Applications", "video/x-mjpeg"), "mpv.desktop;")
+      << "only ours removed";
   EXPECT_EQ(ReadProfileString(MimeApps(), "Default Applications", "video/mp4"), "vlc.desktop;");
+
+  // With ours the only default, unregistering removes the value.
+  ChooseInDialog(*window, true);
+  WriteProfileString(MimeApps(), "Default Applications", "video/x-mjpeg", "velmorascope.desktop;");
+  ChooseInDialog(*window, false);
+  EXPECT_FALSE(ReadProfileString(MimeApps(), "Default Applications", "video/x-mjpeg"));
+}
+
+TEST(DesktopEntry, TheExecLineQuotesAndEscapesAsTheDesktopEntryRulesSay) {
+  const std::vector<std::pair<std::string, std::string>> table = {
+      {"/opt/My Apps/velmorascope", "\"/opt/My Apps/velmorascope\" %f"},
+      {"/opt/say\"hi\"/v", "\"/opt/say\\\\\"hi\\\\\"/v\" %f"},
+      {"/opt/$HOME/v", "\"/opt/\\\\$HOME/v\" %f"},
+      {"/opt/back`tick/v", "\"/opt/back\\\\`tick/v\" %f"},
+      {"/opt/back\\slash/v", "\"/opt/back\\\\\\\\slash/v\" %f"},
+      {"/opt/100%/v", "\"/opt/100%%/v\" %f"},
+  };
+  for (const auto& [program, exec] : table) EXPECT_EQ(DesktopExecValue(program), exec) << program;
+}
+
+TEST_F(AssociationsTest, AProgramPathOfAwkwardCharactersMakesAValidEntry) {
+  program_path_ = "/opt/a \"b\" `c` $d \\e 100%/velmorascope";
+  auto window = Start();
+  ChooseInDialog(*window, true);
+  if (QStandardPaths::findExecutable("desktop-file-validate").isEmpty()) GTEST_SKIP();
+  QProcess validate;
+  validate.start("desktop-file-validate", {Q(DesktopEntry())});
+  ASSERT_TRUE(validate.waitForFinished(10000));
+  EXPECT_EQ(validate.exitCode(), 0) << validate.readAllStandardOutput().toStdString();
+}
+
+TEST_F(AssociationsTest, TheDesktopsToolsAreStartedAndNotWaitedFor) {
+  // A database tool that never ends on its own.
+  const std::string bin = dir_.File("bin");
+  std::filesystem::create_directories(bin);
+  const std::string marks = dir_.File("started");
+  for (const char* tool : {"update-desktop-database", "update-mime-database"}) {
+    const std::string script = "#!/bin/sh\necho $$ >> '" + marks + "'\nexec sleep 600\n";
+    testing::WriteFile(bin + "/" + tool, testing::ByteVector(script.begin(), script.end()));
+    std::filesystem::permissions(bin + "/" + tool, std::filesystem::perms::owner_all);
+  }
+  testing::ScopedEnv path;
+  path.Set("PATH", bin + ":" + std::getenv("PATH"));
+  auto window = Start();
+  ChooseInDialog(*window, true);
+  EXPECT_TRUE(Registered()) << "registering went on without them";
+  std::vector<int> started;
+  for (int wait = 0; wait < 500 && started.size() < 2; ++wait) {
+    QThread::msleep(10);
+    const auto bytes = testing::ReadFile(marks);
+    started.clear();
+    std::istringstream lines(std::string(bytes.begin(), bytes.end()));
+    for (int pid = 0; lines >> pid;) started.push_back(pid);
+  }
+  ASSERT_EQ(started.size(), 2u) << "both tools started";
+  for (int pid : started) {
+    EXPECT_EQ(::kill(pid, 0), 0) << "still running: nobody waited for it";
+    ::kill(pid, SIGKILL);
+  }
+}
+
+TEST_F(AssociationsTest, AReadableRegistrationCountsWithoutTheLock) {
+  auto window = Start();
+  ChooseInDialog(*window, true);
+  window.reset();
+  // The data folder takes no new files: no lock can be made.
+  std::filesystem::remove(Hive() + ".lock");
+  std::filesystem::create_directory(Hive() + ".lock");
+  dialogs_.modal_windows.clear();
+  window = Start();
+  dialogs_.on_modal = [](QDialog&) { ADD_FAILURE() << "prompted though registered"; };
+  ShowActive(*window);
+  EXPECT_TRUE(dialogs_.modal_windows.empty());
 }
 
 }  // namespace

@@ -91,11 +91,9 @@ class WindowTest : public ::testing::Test {
     return WriteMovie(name, frames);
   }
 
-  static constexpr char kProgramPath[] = "/opt/My Apps/velmorascope";
-
   std::unique_ptr<MainWindow> Start(const QStringList& extra = {}) {
     return std::make_unique<MainWindow>(
-        StartOptions{QStringList{"velmorascope"} + extra, kProgramPath});
+        StartOptions{QStringList{"velmorascope"} + extra, program_path_});
   }
 
   // Paints the window offscreen, as a person would see it.
@@ -105,6 +103,8 @@ class WindowTest : public ::testing::Test {
     return window.grab().toImage();
   }
 
+  // The program as the file associations register it.
+  std::string program_path_ = "/opt/My Apps/velmorascope";
   TempDir dir_;
   ScopedHome home_{dir_};
   FakeClock clock_;
