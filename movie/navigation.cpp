@@ -17,7 +17,11 @@ FrameStream Copy(Bytes frame) {
 FrameStream ForwardStep(MovieState& movie) {
   const ScanWindow window = ReadScanWindow(*movie.MovieStream, movie.CurrentPos);
   const FrameCut cut = CutForward(window.bytes());
-  movie.CurrentPos += cut.end + 1;
+  // A window that met the end of the file without an end marker holds a
+  // frame still being written, or nothing: stay, and read it whole once it
+  // is complete. A full window without one moves on a byte.
+  const bool at_end_of_file = window.n() < ScanWindowSize;
+  if (cut.end > 0 || !at_end_of_file) movie.CurrentPos += cut.end + 1;
   movie.MovieSize = movie.MovieStream->Size();
   return Copy(cut.frame);
 }

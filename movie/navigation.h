@@ -12,7 +12,9 @@ namespace velmora {
 // the progress bar, showing the frame). Each expects an open stream.
 
 // The bytes from CurrentPos to the first end marker; CurrentPos moves past
-// it, or one byte on when there is none. The stream stays past the window.
+// it. Without one, CurrentPos moves one byte on when the window was full,
+// and stays where it is when the window met the end of the file, which may
+// yet grow. The stream stays past the window.
 FrameStream ForwardStep(MovieState& movie);
 
 // The frame before the one whose start lies last before CurrentPos;

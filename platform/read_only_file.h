@@ -21,10 +21,11 @@ class FileOpenError : public std::runtime_error {
 };
 
 // Opens an existing regular file for reading only; other programs keep
-// reading and writing it. Throws FileOpenError with the system's errno.
+// reading and writing it. Throws FileOpenError with the system's errno:
+// EISDIR for a folder, EINVAL for a pipe, device or socket, never waiting.
 std::unique_ptr<SeekableStream> OpenReadOnlyFile(const std::string& path);
 
-// True when path names an existing file; a folder does not count.
+// True when path names an existing regular file.
 bool FileExists(const std::string& path);
 
 }  // namespace velmora

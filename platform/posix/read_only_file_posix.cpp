@@ -55,15 +55,17 @@ FileOpenError::FileOpenError(std::string path, int error_number)
       path_(std::move(path)),
       error_number_(error_number) {}
 
+// Only a regular file is a movie. A pipe is opened without waiting for a
+// writer, then refused like a device or a folder.
 std::unique_ptr<SeekableStream> OpenReadOnlyFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) throw FileOpenError(path, errno);
   struct stat info {};
   int error = 0;
   if (::fstat(fd, &info) != 0) {
     error = errno;
-  } else if (S_ISDIR(info.st_mode)) {
-    error = EISDIR;  // a folder is no movie, though Linux lets us open it
+  } else if (!S_ISREG(info.st_mode)) {
+    error = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
   }
   if (error != 0) {
     ::close(fd);
@@ -74,7 +76,7 @@ std::unique_ptr<SeekableStream> OpenReadOnlyFile(const std::string& path) {
 
 bool FileExists(const std::string& path) {
   struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 }  // namespace velmora

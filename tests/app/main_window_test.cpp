@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -174,15 +175,37 @@ TEST_F(MainWindowTest, FilesThatCannotBeOpenedReportTheFullPathAndTheReason) {
   EXPECT_FALSE(window->player().HasMovie());
   EXPECT_EQ(StatusText(*window, 0), "no-such-movie.mjpg");
   EXPECT_EQ(window->player().Picture()->bytes().data(), shown);
+}
 
-  const std::string socket = MakeSocket(dir_.File("camera.sock"));
-  dialogs_.open_answers.push_back(Q(socket));
-  Find<QAction>(*window, "openAction").trigger();
-  ASSERT_EQ(dialogs_.messages.size(), 2u);
-  EXPECT_EQ(dialogs_.messages[1].text,
-            "Cannot open file \"" + Q(socket) + "\". No such device or address.");
-  ExpectTransportEnabled(*window, true);
-  EXPECT_FALSE(window->player().HasMovie());
+TEST_F(MainWindowTest, OnlyRegularFilesAreMoviesAndNothingWaitsForAPipe) {
+  const std::string movie = WriteColourMovie("a.mjpg");
+  const std::string fifo = dir_.File("camera.pipe");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::filesystem::create_directory(dir_.File("folder.mjpg"));
+  struct Case {
+    std::string path;
+    const char* reason;
+  };
+  for (const Case& c :
+       {Case{MakeSocket(dir_.File("camera.sock")), "No such device or address"},
+        Case{fifo, "Invalid argument"}, Case{dir_.File("folder.mjpg"), "Is a directory"}}) {
+    SCOPED_TRACE(c.path);
+    auto window = Start({Q(movie)});
+    dialogs_.messages.clear();
+    dialogs_.open_answers.push_back(Q(c.path));
+    Find<QAction>(*window, "openAction").trigger();
+    ASSERT_EQ(dialogs_.messages.size(), 1u);
+    EXPECT_EQ(dialogs_.messages[0].text,
+              "Cannot open file \"" + Q(c.path) + "\". " + c.reason + ".");
+    ExpectTransportEnabled(*window, false);
+    EXPECT_FALSE(window->player().HasMovie());
+
+    // Named on the command line, it opens nothing and says nothing.
+    dialogs_.messages.clear();
+    auto started = Start({Q(c.path)});
+    EXPECT_TRUE(dialogs_.messages.empty());
+    EXPECT_FALSE(started->player().HasMovie());
+  }
 }
 
 struct FirstFrameCase {

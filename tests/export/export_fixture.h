@@ -69,7 +69,7 @@ class ExportTest : public WindowTest {
     int frames = 0;
     while (position < range().end_pos()) {
       position = current < size ? std::min(current + ScanWindowSize, size) : current;
-      current += current < size ? kFrameLength : 1;
+      if (current < size) current += kFrameLength;
       ++frames;
     }
     return frames;

@@ -95,13 +95,23 @@ TEST_F(NavigationTest, BackStepsFromAndInsideTheFirstFrame) {
   EXPECT_EQ(movie_.CurrentPos, 2);
 }
 
-TEST_F(NavigationTest, PastTheEndNothingIsReadAndCurrentPosCreeps) {
+TEST_F(NavigationTest, AtTheEndOfTheFileTheForwardStepWaitsForMore) {
   movie_.CurrentPos = movie_.MovieSize;
   EXPECT_TRUE(ForwardStep(movie_).empty());
-  EXPECT_EQ(movie_.CurrentPos, movie_.MovieSize + 1);
-  EXPECT_TRUE(ForwardStep(movie_).empty());
-  EXPECT_EQ(movie_.CurrentPos, movie_.MovieSize + 2);
+  EXPECT_EQ(movie_.CurrentPos, movie_.MovieSize);
   EXPECT_EQ(ProgressPercent(movie_.CurrentPos, movie_.MovieSize), 100);
+  // Half a frame at the tail, its end marker not written yet.
+  movie_.MovieStream = std::make_unique<testing::MemoryStream>(testing::Join(
+      {testing::Join(frames_), ByteVector(frames_[0].begin(), frames_[0].begin() + 500)}));
+  EXPECT_TRUE(ForwardStep(movie_).empty());
+  EXPECT_EQ(movie_.CurrentPos, StartOf(kFrames)) << "the half frame is not stepped into";
+}
+
+TEST(Navigation, AFullWindowWithoutAnEndMarkerStillMovesOneByte) {
+  MovieState movie;
+  movie.MovieStream = std::make_unique<testing::MemoryStream>(ByteVector(ScanWindowSize + 10, 0));
+  EXPECT_TRUE(ForwardStep(movie).empty());
+  EXPECT_EQ(movie.CurrentPos, 1);
 }
 
 TEST_F(NavigationTest, HomeAndEnd) {

@@ -85,7 +85,7 @@ TEST_F(PlayerTest, ForwardStepsToTheEndAndBeyond) {
   for (int i = 1; i <= 3; ++i) {
     player_.StepForward();
     EXPECT_EQ(Shown(), 3);
-    EXPECT_EQ(CurrentPos(), MovieSize() + i);
+    EXPECT_EQ(CurrentPos(), MovieSize()) << "waits at the end for the file to grow";
     EXPECT_EQ(player_.BarPosition(), 100);
   }
 }
@@ -162,7 +162,7 @@ TEST_F(PlayerTest, SeekingPausesSkipsToABoundaryAndStepsFromThere) {
 
   player_.SeekTo(465, 465);
   EXPECT_EQ(Shown(), 1) << "the right end finds nothing to show";
-  EXPECT_EQ(CurrentPos(), MovieSize() + 2);
+  EXPECT_EQ(CurrentPos(), MovieSize() + 1);
   EXPECT_EQ(player_.BarPosition(), 100);
 
   // Beyond either end of the bar (the bar keeps the mouse while dragging).
@@ -170,7 +170,31 @@ TEST_F(PlayerTest, SeekingPausesSkipsToABoundaryAndStepsFromThere) {
   EXPECT_EQ(Shown(), 1) << "sought to offset 0";
   player_.SeekTo(465 + 80, 465);
   EXPECT_EQ(player_.BarPosition(), 100);
-  EXPECT_EQ(CurrentPos(), MovieSize() + 2);
+  EXPECT_EQ(CurrentPos(), MovieSize() + 1);
+}
+
+TEST_F(PlayerTest, AMovieStillBeingWrittenShowsEveryFrameAsItArrives) {
+  const std::vector<ByteVector> frames = SmallFrames(8);
+  Open({frames[0], frames[1]});
+  player_.Run();
+  clock_.Advance(500);  // past the end, waiting
+  const std::string path = dir_.File("movie.mjpg");
+  std::vector<int> seen;
+  QObject::connect(&player_, &Player::pictureChanged, [&] { seen.push_back(Shown()); });
+  frames_ = frames;
+  for (int k = 2; k < 8; ++k) {
+    // The camera writes each frame in two parts, a tick apart.
+    const ByteVector& frame = frames[static_cast<std::size_t>(k)];
+    std::FILE* out = std::fopen(path.c_str(), "ab");
+    std::fwrite(frame.data(), 1, frame.size() / 2, out);
+    std::fclose(out);
+    clock_.Advance(100);
+    out = std::fopen(path.c_str(), "ab");
+    std::fwrite(frame.data() + frame.size() / 2, 1, frame.size() - frame.size() / 2, out);
+    std::fclose(out);
+    clock_.Advance(100);
+  }
+  EXPECT_EQ(seen, (std::vector<int>{2, 3, 4, 5, 6, 7})) << "every appended frame, once";
 }
 
 TEST_F(PlayerTest, WithoutAMovieNothingHappens) {
@@ -270,7 +294,7 @@ TEST_F(PlaybackTest, PlaybackRunsOnPastTheEndOfTheMovie) {
   player_.Run();
   clock_.Advance(500);
   EXPECT_TRUE(player_.Playing());
-  EXPECT_EQ(CurrentPos(), MovieSize() + 5);
+  EXPECT_EQ(CurrentPos(), MovieSize());
 }
 
 TEST_F(PlaybackTest, JogHoldsRepeatEveryHalfSecond) {
