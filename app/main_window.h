@@ -106,6 +106,7 @@ class MainWindow : public QMainWindow {
   ExportRange* export_range_ = nullptr;
   Exporter* exporter_ = nullptr;
   bool hints_shown_ = true;
+  bool picture_error_open_ = false;
   FileDialogRequest open_request_;
   FileDialogRequest snapshot_request_;
 

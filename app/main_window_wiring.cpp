@@ -138,8 +138,14 @@ void MainWindow::ConnectState() {
   connect(&player, &Player::failed, this, [](TimedCommand command, const QString& text) {
     ReportFailure(FailingCommand(command), text);
   });
-  connect(picture_view_, &ImageView::decodeFailed, this,
-          [](const QString& text) { ReportFailure(Command::kPaint, text); });
+  // The frames of a damaged recording fail one after another while the box
+  // is open and playback goes on: one box at a time is enough.
+  connect(picture_view_, &ImageView::decodeFailed, this, [this](const QString& text) {
+    if (picture_error_open_) return;
+    picture_error_open_ = true;
+    ReportFailure(Command::kPaint, text);
+    picture_error_open_ = false;
+  });
   connect(export_range_, &ExportRange::markersChanged, this, [this] { ShowMarkers(); });
   connect(exporter_, &Exporter::stateChanged, this, [this] { UpdateControls(); });
 }

@@ -31,8 +31,9 @@ const QImage* ImageView::ShownImage() {
       const DecodedBitmap* bitmap = picture_->Bitmap();
       if (bitmap == nullptr) return nullptr;
       image_ = ImageOfBitmap(*bitmap);
-    } catch (const JpegError& error) {
-      // Thrown once per picture: it is never decompressed again.
+    } catch (const std::exception& error) {
+      // A JPEG error, or no memory for the pixels: thrown once per picture,
+      // which is never decompressed again.
       QTimer::singleShot(
           0, this, [this, text = QString::fromUtf8(error.what())] { emit decodeFailed(text); });
       return nullptr;

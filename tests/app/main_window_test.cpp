@@ -287,6 +287,37 @@ TEST_F(MainWindowTest, ADecodeErrorAtFirstPaintIsShownOnce) {
   EXPECT_TRUE(dialogs_.messages[0].text.startsWith("JPEG error #"));
 }
 
+TEST_F(MainWindowTest, ADamagedRecordingShowsOnePictureErrorAtATime) {
+  ByteVector broken = testing::ColourFrame(64, 48, 0, {.progressive = true});
+  std::size_t last_sos = 0;
+  for (std::size_t i = 0; i + 1 < broken.size(); ++i) {
+    if (broken[i] == 0xFF && broken[i + 1] == 0xDA) last_sos = i;
+  }
+  broken[last_sos + 5 + 2 * broken[last_sos + 4] + 1] = 0x7F;
+  auto window = Start({Q(WriteMovie("damaged.mjpg", std::vector<ByteVector>(20, broken)))});
+  Screen(*window);
+  // While a box is open its own loop goes on: ticks step, frames paint.
+  int ticks_in_boxes = 0;
+  dialogs_.while_message = [&] {
+    for (int i = 0; i < 5; ++i) {
+      clock_.Advance(100);
+      Find(*window, "pictureView").repaint();
+      QCoreApplication::processEvents();
+      ++ticks_in_boxes;
+    }
+  };
+  window->player().Run();
+  for (int i = 0; i < 10; ++i) {
+    clock_.Advance(100);
+    Find(*window, "pictureView").repaint();
+    QCoreApplication::processEvents();
+  }
+  EXPECT_GT(ticks_in_boxes, 0);
+  EXPECT_EQ(dialogs_.deepest_boxes, 1) << "no box inside another";
+  EXPECT_GE(dialogs_.messages.size(), 2u) << "a later frame's error shows once the box is closed";
+  EXPECT_TRUE(window->player().Playing());
+}
+
 TEST_F(MainWindowTest, ControlsFollowTheirAnchorsAndThePictureStaysCloseToFourByThree) {
   auto window = Start();
   window->show();

@@ -33,6 +33,10 @@ class ScriptedDialogs final : public Dialogs {
   void MessageBox(QWidget*, const QString& caption, const QString& text,
                   MessageIcon icon) override {
     messages.push_back({caption, text, icon});
+    ++open_boxes;
+    deepest_boxes = std::max(deepest_boxes, open_boxes);
+    if (while_message) while_message();
+    --open_boxes;
   }
   // Shows the window (not modally: the test is the person) and lets the
   // script act on it; a window the script does not close is closed after.
@@ -88,7 +92,10 @@ class ScriptedDialogs final : public Dialogs {
   std::vector<FileDialogRequest> save_requests;
   std::deque<std::optional<QString>> open_answers;  // nullopt: Cancel
   std::deque<std::optional<QString>> save_answers;
-  std::function<void()> while_open;                        // runs while a file dialog is up
+  std::function<void()> while_open;     // runs while a file dialog is up
+  std::function<void()> while_message;  // runs while a message box is up, as its loop does
+  int open_boxes = 0;
+  int deepest_boxes = 0;
   std::vector<std::pair<QDialog*, QPoint>> modal_windows;  // and where each stood
   std::function<void(QDialog&)> on_modal;
   std::vector<AviFrameSize> compression_requests;
