@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
@@ -77,8 +78,13 @@ MainWindow::MainWindow(StartOptions options)
   snapshot_request_.confirm_overwrite = true;
   snapshot_request_.preview_pictures = true;
 
-  // The settings come first: they make the settings folder the current
-  // directory, and hold the frame delay the player starts with.
+  // A movie named on the command line means the folder the program was
+  // started in; the settings, which come next, move to their own.
+  if (options_.arguments.size() > 1 && !options_.arguments[1].isEmpty()) {
+    options_.arguments[1] = QDir::current().absoluteFilePath(options_.arguments[1]);
+  }
+  // The settings make the settings folder the current directory, and hold
+  // the frame delay the player starts with.
   settings_place_ = PrepareSettingsPlace();
   const Settings settings = LoadSettings(settings_place_.file);
   tutorial_address_ = settings.tutorial_address;

@@ -10,7 +10,9 @@ namespace velmora {
 // A message-loop timer with the restart rules the program relies on: a new
 // interval, or enabling a disabled timer, starts a fresh full wait; the same
 // interval again, or enabling an enabled timer, changes nothing. An enabled
-// timer with interval 0 never ticks. Ticks never queue up.
+// timer with interval 0 never ticks. Each wait starts as a tick begins, so
+// the interval is a lower bound between the starts of two ticks: ticks
+// never queue up, and a slow one is followed by at most one tick, at once.
 class Timer {
  public:
   virtual ~Timer() = default;

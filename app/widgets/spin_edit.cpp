@@ -1,6 +1,7 @@
 #include "app/widgets/spin_edit.h"
 
 #include <QLineEdit>
+#include <algorithm>
 
 namespace velmora {
 
@@ -21,6 +22,15 @@ int SpinEdit::TypedValue() const {
   bool ok = false;
   const int value = lineEdit()->text().trimmed().toInt(&ok);
   return ok ? value : minimum();
+}
+
+// Qt's own reading gives the minimum for a number outside the range; a
+// typed number is brought to the nearer end instead.
+int SpinEdit::valueFromText(const QString& text) const {
+  bool ok = false;
+  const qlonglong value = text.trimmed().toLongLong(&ok);
+  if (!ok) return minimum();
+  return static_cast<int>(std::clamp<qlonglong>(value, minimum(), maximum()));
 }
 
 QValidator::State SpinEdit::validate(QString& input, int&) const {

@@ -19,6 +19,7 @@ class SpinEdit : public QSpinBox {
 
  protected:
   QValidator::State validate(QString& input, int& pos) const override;
+  int valueFromText(const QString& text) const override;
 
  private:
   // Qt rewrites the text quietly when a value is set or brought into range;

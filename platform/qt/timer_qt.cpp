@@ -7,9 +7,13 @@ namespace {
 
 class QtTimer final : public Timer {
  public:
+  // Each wait starts when a tick begins, before its work: a slow tick is
+  // followed by one tick at once, never by a run of them to catch up.
   QtTimer() {
     timer_.setTimerType(Qt::PreciseTimer);
+    timer_.setSingleShot(true);
     QObject::connect(&timer_, &QTimer::timeout, [this] {
+      Rearm();
       if (OnTimer) OnTimer();
     });
   }

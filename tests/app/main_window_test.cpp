@@ -554,12 +554,16 @@ TEST_F(WiringTest, TheDelayIsTakenAsTypedAndClampedOnLeaving) {
   EXPECT_EQ(window_->player().Delay(), 33) << "text that is no number counts as 33";
   EXPECT_EQ(rate.text(), "(30.0 fps)");
 
-  edit->setText("20");
-  EXPECT_EQ(window_->player().Delay(), 20);
-  QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
-  QCoreApplication::sendEvent(&Control("frameDelayBox"), &leave);
-  EXPECT_EQ(edit->text(), "33");
-  EXPECT_EQ(window_->player().Delay(), 33);
+  // Leaving the box brings a typed number to the nearer end of the range.
+  for (const auto& [typed, kept] : std::vector<std::pair<QString, int>>{
+           {"20", 33}, {"1000000", 999999}, {"5", 33}, {"-7", 33}, {"250", 250}}) {
+    edit->setText(typed);
+    EXPECT_EQ(window_->player().Delay(), typed.toInt()) << "taken as typed";
+    QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(&Control("frameDelayBox"), &leave);
+    EXPECT_EQ(edit->text(), QString::number(kept)) << typed.toStdString();
+    EXPECT_EQ(window_->player().Delay(), kept);
+  }
 }
 
 TEST_F(WiringTest, PressesAndDragsOnTheBarSeekAndMoveTheStartMarker) {

@@ -173,13 +173,19 @@ TEST_F(SettingsTest, ClosingReleasesTheMovie) {
   EXPECT_FALSE(window->player().HasMovie());
 }
 
-TEST_F(SettingsTest, ARelativeCommandLinePathMeansTheSettingsFolder) {
+TEST_F(SettingsTest, ARelativeCommandLinePathMeansTheFolderItWasStartedIn) {
+  std::filesystem::create_directories(dir_.File("shell"));
+  testing::WriteFile(dir_.File("shell/here.mjpg"), testing::ColourFrame());
+  // A movie of that name in the settings folder is not the one meant.
   std::filesystem::create_directories(dir_.File("home/.config/Ostrevane"));
-  const std::string movie = dir_.File("home/.config/Ostrevane/here.mjpg");
-  testing::WriteFile(movie, testing::ColourFrame());
+  testing::WriteFile(dir_.File("home/.config/Ostrevane/here.mjpg"), testing::ColourFrame(32, 32));
+  const QString started_in = QDir::currentPath();
+  QDir::setCurrent(Q(dir_.File("shell")));
   auto window = Start({"here.mjpg"});
+  QDir::setCurrent(started_in);
   EXPECT_TRUE(window->player().HasMovie());
-  EXPECT_EQ(window->player().FileName(), "here.mjpg");
+  EXPECT_EQ(window->player().FileName(), Q(dir_.File("shell/here.mjpg")));
+  EXPECT_EQ(window->player().Picture()->header().width, 64);
 }
 
 TEST(TutorialPage, ShipsBesideTheProgram) {

@@ -82,9 +82,12 @@ TEST_F(SnapshotTest, PlaybackPausesForTheDialogAndResumes) {
 TEST_F(SnapshotTest, ABareNameGetsJpgAndIsOfferedAgain) {
   EXPECT_FALSE(Snap(dir_.File("bare")).size());
   EXPECT_TRUE(std::filesystem::exists(dir_.File("bare.jpg")));
+  // A name with a dot of its own is written as the dialog asked about it.
+  EXPECT_FALSE(Snap(dir_.File("shot.")).empty());
+  EXPECT_FALSE(std::filesystem::exists(dir_.File("shot..jpg")));
   Snap(dir_.File("other.png"));
   EXPECT_TRUE(std::filesystem::exists(dir_.File("other.png")));
-  ASSERT_EQ(dialogs_.save_requests.size(), 2u);
+  ASSERT_EQ(dialogs_.save_requests.size(), 3u);
   EXPECT_EQ(dialogs_.save_requests[1].remembered_name, Q(dir_.File("bare.jpg")));
 }
 

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QEventLoop>
+#include <QThread>
 #include <QTimer>
 #include <optional>
 #include <string>
@@ -58,6 +60,51 @@ TEST(QtTimer, RestartsOnlyForANewIntervalOrWhenSwitchedOn) {
               t.SetEnabled(true);
             }),
             "reference");
+}
+
+// A 200 ms timer whose first tick takes 300 ms: its third tick comes a full
+// interval after the second (at 700 ms), not on the old schedule (600 ms).
+// Which comes first, it or a reference at 650 ms, tells; nothing when the
+// machine was too busy to keep to the plan.
+std::optional<std::string> ThirdTickAfterASlowOneOnce() {
+  auto probe = CurrentTimerFactory().Create();
+  auto reference = CurrentTimerFactory().Create();
+  QElapsedTimer clock;
+  std::string order;
+  int ticks = 0;
+  bool on_time = true;
+  QEventLoop loop;
+  probe->OnTimer = [&] {
+    ++ticks;
+    if (ticks == 1) {
+      on_time = clock.elapsed() < 240;
+      QThread::msleep(300);
+    }
+    if (ticks == 3 && order.empty()) order = "probe";
+  };
+  reference->OnTimer = [&] {
+    if (order.empty()) order = "reference";
+    loop.quit();
+  };
+  probe->SetInterval(200);
+  reference->SetInterval(650);
+  clock.start();
+  probe->SetEnabled(true);
+  reference->SetEnabled(true);
+  loop.exec();
+  if (!on_time || clock.elapsed() > 720) return std::nullopt;
+  return order;
+}
+
+TEST(QtTimer, ASlowTickIsNotCaughtUpOn) {
+  std::string order = "machine too busy";
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    if (auto once = ThirdTickAfterASlowOneOnce()) {
+      order = *once;
+      break;
+    }
+  }
+  EXPECT_EQ(order, "reference");
 }
 
 TEST(QtTimer, AnIntervalOfZeroNeverTicks) {
