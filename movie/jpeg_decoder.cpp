@@ -7,6 +7,7 @@
 #include <jerror.h>
 // clang-format on
 
+#include <cstring>
 #include <string>
 
 // libjpeg reports fatal errors by calling error_exit, which must not return.
@@ -56,10 +57,38 @@ std::int64_t RowStride(int width, bool grey) {
   return (row + 3) & ~std::int64_t{3};
 }
 
+// The scans a frame announces: its start-of-scan markers. Entropy-coded
+// data never holds FF DA, its FF bytes being stuffed.
+long CountScans(const std::uint8_t* data, unsigned long size) {
+  long scans = 0;
+  const std::uint8_t* at = data;
+  const std::uint8_t* end = data + size;
+  while (at < end) {
+    at =
+        static_cast<const std::uint8_t*>(std::memchr(at, 0xFF, static_cast<std::size_t>(end - at)));
+    if (at == nullptr || at + 1 >= end) break;
+    if (at[1] == 0xDA) ++scans;
+    ++at;
+  }
+  return scans;
+}
+
+// Each scan of a progressive frame is a pass over all its blocks.
+long long BlockScans(j_decompress_ptr cinfo, const std::uint8_t* data, unsigned long size) {
+  long long blocks = 0;
+  for (int ci = 0; ci < cinfo->num_components; ++ci) {
+    const jpeg_component_info& component = cinfo->comp_info[ci];
+    blocks += static_cast<long long>(component.width_in_blocks) * component.height_in_blocks;
+  }
+  return blocks * CountScans(data, size);
+}
+
 // Describes the image from its header. The colour spaces we cannot show are
 // refused here, so that a frame fails when it is loaded rather than when it
-// is first drawn. Reports through libjpeg's error exit.
-void Describe(j_decompress_ptr cinfo, JpegHeader* out) {
+// is first drawn; so is a progressive frame whose scans would take more work
+// than any camera's. Reports through libjpeg's error exit.
+void Describe(j_decompress_ptr cinfo, const std::uint8_t* data, unsigned long size,
+              JpegHeader* out) {
   const bool grey = cinfo->num_components == 1;
   const bool colour = cinfo->num_components == 3 &&
                       (cinfo->jpeg_color_space == JCS_YCbCr || cinfo->jpeg_color_space == JCS_RGB);
@@ -67,6 +96,9 @@ void Describe(j_decompress_ptr cinfo, JpegHeader* out) {
   if (RowStride(static_cast<int>(cinfo->image_width), grey) * cinfo->image_height >
       kMaxDecodedBytes) {
     ERREXIT1(cinfo, JERR_IMAGE_TOO_BIG, JPEG_MAX_DIMENSION);
+  }
+  if (cinfo->progressive_mode && BlockScans(cinfo, data, size) > kMaxBlockScans) {
+    ERREXIT(cinfo, JERR_BAD_SCAN_SCRIPT);
   }
   out->width = static_cast<int>(cinfo->image_width);
   out->height = static_cast<int>(cinfo->image_height);
@@ -135,7 +167,7 @@ int RunTrapped(const std::uint8_t* data, unsigned long size, JpegHeader* header,
   }
   jpeg_mem_src(&cinfo, data, size);
   jpeg_read_header(&cinfo, TRUE);
-  Describe(&cinfo, header);
+  Describe(&cinfo, data, size, header);
   if (target != nullptr) DecodeInto(&cinfo, target);
   jpeg_destroy_decompress(&cinfo);
   return 0;

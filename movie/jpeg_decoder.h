@@ -30,6 +30,9 @@ struct JpegHeader {
 inline constexpr std::int64_t kMaxDecodedBytes = std::int64_t{256} << 20;
 inline constexpr long kMaxDecoderWorkingMemory = long{512} << 20;
 inline constexpr int kMaxScans = 500;
+// Scans times blocks of a progressive frame: 500 scans of a 640x480 frame
+// are 3.6 million; a frame over this is refused when it is loaded.
+inline constexpr long long kMaxBlockScans = 64'000'000;
 
 // Reads the header up to the first scan. Throws JpegError.
 JpegHeader ReadJpegHeader(std::span<const std::uint8_t> data);

@@ -11,6 +11,7 @@
 #include <random>
 
 #include "jpeg_fixtures.h"
+#include "test_pattern.h"
 
 namespace velmora {
 namespace {
@@ -62,6 +63,20 @@ TEST(JpegPicture, LoadingRejectsBadHeadersWithLibjpegsCode) {
       {"12-bit", testing::WithPrecision(good, 12), JERR_BAD_PRECISION},
       {"65000 x 65000", testing::WithDimensions(good, 65000, 65000), JERR_IMAGE_TOO_BIG},
       {"bitmap just past 256 MiB", testing::WithDimensions(good, 9700, 9700), JERR_IMAGE_TOO_BIG},
+      {"16000 x 16000 grey, progressive, 600 scans",
+       testing::WithRepeatedLastScan(
+           testing::WithDimensions(
+               samplegen::EncodeJpeg(samplegen::TestPatternFrame(32, 32, 0, true),
+                                     {.progressive = true}),
+               16000, 16000),
+           600),
+       JERR_BAD_SCAN_SCRIPT},
+      {"4000 x 4000 progressive, 200 scans more",
+       testing::WithRepeatedLastScan(
+           testing::WithDimensions(testing::ColourFrame(32, 32, 0, {.progressive = true}), 4000,
+                                   4000),
+           200),
+       JERR_BAD_SCAN_SCRIPT},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(LoadErrorCode(c.bytes), c.code) << c.name;
@@ -72,6 +87,12 @@ TEST(JpegPicture, LoadingRejectsBadHeadersWithLibjpegsCode) {
   } catch (const JpegError& e) {
     EXPECT_EQ(std::string(e.what()), "JPEG error #" + std::to_string(JERR_INPUT_EMPTY));
   }
+}
+
+TEST(JpegPicture, ProgressiveFramesOfUsualSizeAndScansLoad) {
+  const ByteVector frame =
+      testing::WithRepeatedLastScan(testing::ColourFrame(640, 480, 0, {.progressive = true}), 100);
+  EXPECT_TRUE(JpegPicture::Load(frame).header().progressive);
 }
 
 TEST(JpegPicture, ColourFramesDecodeToTheReferencePixelsEvenWithoutTheirD9) {
