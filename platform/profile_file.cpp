@@ -42,18 +42,7 @@ bool Missing(int error) {
   return error == ENOENT || error == ENOTDIR;
 }
 
-// Lines to write: each either one of the file's own, or a new one.
-struct OutLine {
-  std::string text;
-  std::string ending;
-};
-
-bool Store(const std::string& path, bool byte_order_mark, const std::vector<OutLine>& lines) {
-  std::string content(byte_order_mark ? kByteOrderMark : std::string_view());
-  for (const OutLine& line : lines) {
-    content += line.text;
-    content += line.ending;
-  }
+bool Store(const std::string& path, const std::string& content) {
   try {
     WriteWholeFile(path, content);
     return true;
@@ -65,13 +54,18 @@ bool Store(const std::string& path, bool byte_order_mark, const std::vector<OutL
 }  // namespace
 
 ProfileText ProfileText::Read(const std::string& path) {
-  ProfileText text;
   FileContent file = ReadWholeFile(path, kMaxProfileBytes);
   if (!file.ok()) {
+    ProfileText text;
     text.readable_ = Missing(file.error);
     return text;
   }
-  text.content_ = std::move(file.bytes);
+  return Parse(std::move(file.bytes));
+}
+
+ProfileText ProfileText::Parse(std::string content_bytes) {
+  ProfileText text;
+  text.content_ = std::move(content_bytes);
   const std::string_view content = text.content_;
   std::size_t at = 0;
   if (content.starts_with(kByteOrderMark)) {
@@ -130,53 +124,85 @@ std::optional<std::string> ReadProfileString(const std::string& path, std::strin
   return ProfileText::Read(path).Get(section, key);
 }
 
+std::string ProfileText::With(std::string_view section, std::string_view key,
+                              std::string_view value) const {
+  const std::string_view ending = NewLineEnding();
+  const std::string entry = std::string(key) + "=" + std::string(value);
+  const auto range = FindSection(section);
+  // Where the entry goes: over the key's own line, after the section's last
+  // line that is not blank, or at the end in a new section.
+  std::optional<std::size_t> replace;
+  std::size_t insert_at = lines_.size();
+  if (range) {
+    insert_at = range->first;
+    for (std::size_t i = range->first; i < range->second && !replace; ++i) {
+      if (IsKey(Text(lines_[i]), key)) {
+        replace = i;
+      } else if (!Trim(Text(lines_[i])).empty()) {
+        insert_at = i + 1;
+      }
+    }
+  }
+  std::string out(byte_order_mark_ ? kByteOrderMark : std::string_view());
+  out.reserve(content_.size() + entry.size() + section.size() + 8);
+  const auto line_end = [&](std::size_t i) {
+    return lines_[i].ending > 0 ? Ending(lines_[i]) : ending;
+  };
+  for (std::size_t i = 0; i < lines_.size(); ++i) {
+    if (replace == i) {
+      out += entry;
+      out += Ending(lines_[i]);
+      continue;
+    }
+    out += Text(lines_[i]);
+    // A last line without its end gets one when something follows it.
+    const bool followed = !replace && (i + 1 == insert_at || i + 1 < lines_.size());
+    out += followed ? line_end(i) : Ending(lines_[i]);
+    if (!replace && range && i + 1 == insert_at) {
+      out += entry;
+      out += ending;
+    }
+  }
+  if (!range) {
+    out += "[";
+    out += section;
+    out += "]";
+    out += ending;
+    out += entry;
+    out += ending;
+  }
+  return out;
+}
+
+std::optional<std::string> ProfileText::Without(std::string_view section,
+                                                std::string_view key) const {
+  const auto range = FindSection(section);
+  if (!range) return std::nullopt;
+  std::string out(byte_order_mark_ ? kByteOrderMark : std::string_view());
+  bool deleted = false;
+  for (std::size_t i = 0; i < lines_.size(); ++i) {
+    if (i >= range->first && i < range->second && IsKey(Text(lines_[i]), key)) {
+      deleted = true;
+      continue;
+    }
+    out += Text(lines_[i]);
+    out += Ending(lines_[i]);
+  }
+  if (!deleted) return std::nullopt;
+  return out;
+}
+
 bool WriteProfileString(const std::string& path, std::string_view section, std::string_view key,
                         std::string_view value) {
   const ProfileText text = ProfileText::Read(path);
-  if (!text.readable()) return false;
-  const std::string ending(text.NewLineEnding());
-  std::vector<OutLine> lines;
-  lines.reserve(text.lines_.size() + 2);
-  for (const ProfileText::Line& line : text.lines_) {
-    lines.push_back({std::string(text.Text(line)), std::string(text.Ending(line))});
-  }
-  const std::string entry = std::string(key) + "=" + std::string(value);
-
-  if (const auto range = text.FindSection(section)) {
-    std::size_t insert_at = range->first;
-    for (std::size_t i = range->first; i < range->second; ++i) {
-      if (IsKey(lines[i].text, key)) {
-        lines[i].text = entry;
-        return Store(path, text.byte_order_mark_, lines);
-      }
-      if (!Trim(lines[i].text).empty()) insert_at = i + 1;
-    }
-    if (lines[insert_at - 1].ending.empty()) lines[insert_at - 1].ending = ending;
-    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insert_at), OutLine{entry, ending});
-  } else {
-    if (!lines.empty() && lines.back().ending.empty()) lines.back().ending = ending;
-    lines.push_back({"[" + std::string(section) + "]", ending});
-    lines.push_back({entry, ending});
-  }
-  return Store(path, text.byte_order_mark_, lines);
+  return text.readable() && Store(path, text.With(section, key, value));
 }
 
 bool DeleteProfileKey(const std::string& path, std::string_view section, std::string_view key) {
   const ProfileText text = ProfileText::Read(path);
   if (!text.readable()) return false;
-  const auto range = text.FindSection(section);
-  if (!range) return true;
-  std::vector<OutLine> lines;
-  bool deleted = false;
-  for (std::size_t i = 0; i < text.lines_.size(); ++i) {
-    const ProfileText::Line& line = text.lines_[i];
-    if (i >= range->first && i < range->second && IsKey(text.Text(line), key)) {
-      deleted = true;
-      continue;
-    }
-    lines.push_back({std::string(text.Text(line)), std::string(text.Ending(line))});
-  }
-  return !deleted || Store(path, text.byte_order_mark_, lines);
+  const std::optional<std::string> without = text.Without(section, key);
+  return !without || Store(path, *without);
 }
 
 }  // namespace velmora

@@ -22,6 +22,12 @@ class ProfileText {
   // A missing file reads as empty; one that exists but cannot be read (or
   // is too large) reads as empty too, and says so.
   static ProfileText Read(const std::string& path);
+  static ProfileText Parse(std::string content);
+
+  // The whole text with key=value stored, as WriteProfileString stores it.
+  std::string With(std::string_view section, std::string_view key, std::string_view value) const;
+  // The whole text without the key's lines; nothing when it held none.
+  std::optional<std::string> Without(std::string_view section, std::string_view key) const;
 
   // The stored value with the blanks around it and one pair of enclosing
   // quotes dropped; nothing when the section or key is absent.
@@ -30,10 +36,6 @@ class ProfileText {
   bool readable() const { return readable_; }
 
  private:
-  friend bool WriteProfileString(const std::string&, std::string_view, std::string_view,
-                                 std::string_view);
-  friend bool DeleteProfileKey(const std::string&, std::string_view, std::string_view);
-
   // Where a line stands in the content: its text without its line end, then
   // the end ("\n", "\r\n", "\r", or nothing for a last line without one).
   struct Line {

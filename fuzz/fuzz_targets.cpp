@@ -1,0 +1,91 @@
+#include "fuzz_targets.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "memory_stream.h"
+#include "movie/bitmap_file.h"
+#include "movie/frame_scanner.h"
+#include "movie/jpeg_picture.h"
+#include "movie/navigation.h"
+#include "platform/profile_file.h"
+#include "platform/registry.h"
+
+namespace velmora::fuzz {
+namespace {
+
+void Require(bool holds) {
+  if (!holds) std::abort();
+}
+
+}  // namespace
+
+void Scanner(const std::uint8_t* data, std::size_t size) {
+  const std::vector<std::uint8_t> bytes(data, data + size);
+  const Bytes window(bytes);
+  for (const FrameCut& cut : {CutForward(window), CutJogBack(window), CutEnd(window)}) {
+    // A cut lies within the window, and so does its frame.
+    Require(cut.frame.empty() ||
+            (cut.frame.data() >= bytes.data() &&
+             cut.frame.data() + cut.frame.size() <= bytes.data() + bytes.size()));
+  }
+  MovieState movie;
+  movie.MovieStream = std::make_unique<testing::MemoryStream>(bytes);
+  movie.MovieSize = movie.MovieStream->Size();
+  for (int step = 0; step < 8; ++step) {
+    const std::int64_t before = movie.CurrentPos;
+    const FrameStream frame = ForwardStep(movie);
+    Require(movie.CurrentPos >= before);
+    Require(frame.size() <= static_cast<std::size_t>(ScanWindowSize));
+  }
+  BackStep(movie);
+  EndStep(movie);
+  Require(movie.CurrentPos == movie.MovieSize);
+  HomeStep(movie);
+  SkipToFrameBoundary(movie, static_cast<std::int64_t>(size / 2));
+}
+
+void Picture(const std::uint8_t* data, std::size_t size) {
+  try {
+    JpegPicture picture = JpegPicture::Load(std::span<const std::uint8_t>(data, size));
+    // Pictures of any size are loaded; the largest are not decoded here,
+    // where each input has seconds, not minutes.
+    const JpegHeader& header = picture.header();
+    if (std::int64_t{header.width} * header.height > (std::int64_t{1} << 22)) return;
+    if (const DecodedBitmap* bitmap = picture.Bitmap()) {
+      const std::vector<std::uint8_t> file = SaveBitmapFile(*bitmap);
+      Require(file.size() == BitmapFileSize(*bitmap));
+      Require(bitmap->width == picture.header().width);
+    }
+  } catch (const JpegError&) {
+  }
+}
+
+void Profile(const std::uint8_t* data, std::size_t size) {
+  const ProfileText text =
+      ProfileText::Parse(std::string(reinterpret_cast<const char*>(data), size));
+  text.Get("Player", "Frames");
+  // What is written reads back, and reads the same once more.
+  const ProfileText written = ProfileText::Parse(text.With("Player", "Frames", "250"));
+  Require(written.Get("Player", "Frames") == "250");
+  const ProfileText again = ProfileText::Parse(written.With("Player", "Frames", "250"));
+  Require(again.Get("Player", "Frames") == "250");
+  if (const auto without = written.Without("Player", "Frames")) {
+    Require(!ProfileText::Parse(*without).Get("Player", "Frames"));
+  }
+}
+
+void Hive(const std::uint8_t* data, std::size_t size) {
+  const auto hive =
+      RegistryHive::FromRegText(std::string_view(reinterpret_cast<const char*>(data), size));
+  if (!hive) return;
+  const std::string text = hive->ToRegText();
+  const auto again = RegistryHive::FromRegText(text);
+  Require(again.has_value());
+  Require(again->ToRegText() == text);
+}
+
+}  // namespace velmora::fuzz

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace velmora::fuzz {
+
+// What each fuzzer feeds its input to. Each checks what must hold of any
+// input, and aborts when it does not; the normal tests run the inputs kept
+// in tests/fuzz_regressions through the same functions.
+
+// The input as a movie: every command's window and cut, at many offsets.
+void Scanner(const std::uint8_t* data, std::size_t size);
+// The input as one frame: loaded, decompressed, made a bitmap file.
+void Picture(const std::uint8_t* data, std::size_t size);
+// The input as a settings file: read, a key written and read back.
+void Profile(const std::uint8_t* data, std::size_t size);
+// The input as a registry hive: read, written, and read again the same.
+void Hive(const std::uint8_t* data, std::size_t size);
+
+}  // namespace velmora::fuzz
