@@ -19,7 +19,7 @@ void BareDecode(const std::vector<std::uint8_t>& frame, std::vector<std::uint8_t
     cinfo.quantize_colors = TRUE;
     cinfo.desired_number_of_colors = 236;
   } else {
-    cinfo.out_color_space = JCS_EXT_BGR;
+    cinfo.out_color_space = JCS_EXT_BGRX;
   }
   jpeg_start_decompress(&cinfo);
   const std::size_t stride = (cinfo.output_width * cinfo.output_components + 3) & ~3u;

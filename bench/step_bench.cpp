@@ -89,8 +89,11 @@ void BM_ForwardStepPast4GB(benchmark::State& state, const char* sample) {
 // The same frames, decoded by libjpeg alone from memory.
 void BM_BareDecode(benchmark::State& state, const char* sample) {
   MovieState movie = OpenMovie(SamplePath(sample));
-  std::vector<FrameStream> frames;
-  while (movie.CurrentPos < movie.MovieSize) frames.push_back(velmora::ForwardStep(movie));
+  std::vector<std::vector<std::uint8_t>> frames;
+  while (movie.CurrentPos < movie.MovieSize) {
+    const FrameStream frame = velmora::ForwardStep(movie);
+    frames.emplace_back(frame.begin(), frame.end());
+  }
   std::vector<std::uint8_t> pixels;
   std::size_t next = 0;
   for (auto _ : state) {

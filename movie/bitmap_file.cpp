@@ -25,9 +25,41 @@ std::size_t PixelOffset(const DecodedBitmap& bitmap) {
   return kBitmapFileHeaderSize + kBitmapInfoHeaderSize + 4 * bitmap.palette.size();
 }
 
+// The file holds 24-bit colour, or the 8-bit indices as they are.
+int FileBits(const DecodedBitmap& bitmap) {
+  return bitmap.grey() ? 8 : 24;
+}
+std::size_t FileStride(const DecodedBitmap& bitmap) {
+  const std::size_t row = static_cast<std::size_t>(bitmap.width) * FileBits(bitmap) / 8;
+  return (row + 3) & ~std::size_t{3};
+}
+std::size_t FileImageSize(const DecodedBitmap& bitmap) {
+  return FileStride(bitmap) * static_cast<std::size_t>(bitmap.height);
+}
+
+// Row r of the file, which runs bottom-up: the picture's row height-1-r,
+// its padding zero.
+void WriteFileRow(const DecodedBitmap& bitmap, std::size_t r, std::uint8_t* out) {
+  const std::uint8_t* in =
+      bitmap.Row(static_cast<int>(static_cast<std::size_t>(bitmap.height) - 1 - r));
+  const auto width = static_cast<std::size_t>(bitmap.width);
+  std::size_t written = width;
+  if (bitmap.grey()) {
+    std::memcpy(out, in, width);
+  } else {
+    for (std::size_t x = 0; x < width; ++x) {
+      out[3 * x] = in[4 * x];
+      out[3 * x + 1] = in[4 * x + 1];
+      out[3 * x + 2] = in[4 * x + 2];
+    }
+    written = 3 * width;
+  }
+  std::memset(out + written, 0, FileStride(bitmap) - written);
+}
+
 // Everything before the pixels: the two headers and the palette.
 std::vector<std::uint8_t> Headers(const DecodedBitmap& bitmap) {
-  const auto image_size = static_cast<std::uint32_t>(bitmap.stride * bitmap.height);
+  const auto image_size = static_cast<std::uint32_t>(FileImageSize(bitmap));
   const auto palette_size = static_cast<std::uint32_t>(bitmap.palette.size());
   const auto pixel_offset = static_cast<std::uint32_t>(PixelOffset(bitmap));
 
@@ -44,7 +76,7 @@ std::vector<std::uint8_t> Headers(const DecodedBitmap& bitmap) {
   w.U32(static_cast<std::uint32_t>(bitmap.width));
   w.U32(static_cast<std::uint32_t>(bitmap.height));  // positive: rows run bottom-up
   w.U16(1);                                          // planes
-  w.U16(static_cast<std::uint32_t>(bitmap.bits_per_pixel));
+  w.U16(static_cast<std::uint32_t>(FileBits(bitmap)));
   w.U32(0);  // uncompressed
   w.U32(image_size);
   w.U32(0);  // horizontal resolution
@@ -58,7 +90,7 @@ std::vector<std::uint8_t> Headers(const DecodedBitmap& bitmap) {
 }  // namespace
 
 std::size_t BitmapFileSize(const DecodedBitmap& bitmap) {
-  return PixelOffset(bitmap) + static_cast<std::size_t>(bitmap.ByteCount());
+  return PixelOffset(bitmap) + FileImageSize(bitmap);
 }
 
 std::size_t CopyBitmapFile(const DecodedBitmap& bitmap, std::size_t offset,
@@ -73,17 +105,21 @@ std::size_t CopyBitmapFile(const DecodedBitmap& bitmap, std::size_t offset,
     done = std::min(count, pixel_offset - offset);
     std::memcpy(into.data(), headers.data() + offset, done);
   }
-  // The rows, bottom-up: file row r is the picture's row height - 1 - r.
-  const auto stride = static_cast<std::size_t>(bitmap.stride);
+  // The rows: whole ones straight into place, a part of one through a copy.
+  const std::size_t stride = FileStride(bitmap);
+  std::vector<std::uint8_t> partial;
   while (done < count) {
     const std::size_t at = offset + done - pixel_offset;
     const std::size_t row = at / stride;
     const std::size_t column = at % stride;
     const std::size_t length = std::min(stride - column, count - done);
-    std::memcpy(
-        into.data() + done,
-        bitmap.Row(static_cast<int>(static_cast<std::size_t>(bitmap.height) - 1 - row)) + column,
-        length);
+    if (length == stride) {
+      WriteFileRow(bitmap, row, into.data() + done);
+    } else {
+      partial.resize(stride);
+      WriteFileRow(bitmap, row, partial.data());
+      std::memcpy(into.data() + done, partial.data() + column, length);
+    }
     done += length;
   }
   return count;

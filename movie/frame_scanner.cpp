@@ -1,6 +1,7 @@
 #include "movie/frame_scanner.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace velmora {
 namespace {
@@ -11,11 +12,21 @@ constexpr std::uint8_t kEndOfImage = 0xD9;
 
 }  // namespace
 
-ScanWindow::ScanWindow()
-    : buffer_(std::make_unique_for_overwrite<std::uint8_t[]>(ScanWindowSize)) {}
+WindowBuffer NewWindowBuffer() {
+  return std::make_shared_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(ScanWindowSize));
+}
 
-ScanWindow ReadScanWindow(SeekableStream& stream, std::int64_t offset, std::int64_t limit) {
-  ScanWindow window;
+WindowBuffer WindowPool::Take() {
+  for (const WindowBuffer& buffer : buffers_) {
+    if (buffer.use_count() == 1) return buffer;
+  }
+  buffers_.push_back(NewWindowBuffer());
+  return buffers_.back();
+}
+
+ScanWindow ReadScanWindow(SeekableStream& stream, std::int64_t offset, std::int64_t limit,
+                          WindowPool* pool) {
+  ScanWindow window(pool != nullptr ? pool->Take() : NewWindowBuffer());
   const auto count = static_cast<std::size_t>(std::clamp<std::int64_t>(limit, 0, ScanWindowSize));
   stream.Seek(offset);
   window.n_ = std::clamp<std::int64_t>(stream.Read({window.buffer_.get(), count}), 0,
@@ -23,18 +34,31 @@ ScanWindow ReadScanWindow(SeekableStream& stream, std::int64_t offset, std::int6
   return window;
 }
 
+// Markers are found by their FF byte, which memchr and memrchr find fast.
 std::optional<std::int64_t> FindEndMarker(Bytes window, std::int64_t from) {
   const auto n = static_cast<std::int64_t>(window.size());
-  for (std::int64_t k = std::max<std::int64_t>(from, 1); k < n; ++k) {
-    if (window[k] == kEndOfImage && window[k - 1] == kMarkerPrefix) return k;
+  const std::uint8_t* const base = window.data();
+  std::int64_t at = std::max<std::int64_t>(from, 1) - 1;  // where the FF may stand
+  while (at < n - 1) {
+    const auto* ff = static_cast<const std::uint8_t*>(
+        std::memchr(base + at, kMarkerPrefix, static_cast<std::size_t>(n - 1 - at)));
+    if (ff == nullptr) break;
+    if (ff[1] == kEndOfImage) return ff - base + 1;
+    at = ff - base + 1;
   }
   return std::nullopt;
 }
 
 std::optional<std::int64_t> FindStartMarker(Bytes window, std::int64_t upto) {
   const auto n = static_cast<std::int64_t>(window.size());
-  for (std::int64_t k = std::min(upto, n - 1); k >= 1; --k) {
-    if (window[k] == kStartOfImage && window[k - 1] == kMarkerPrefix) return k - 1;
+  const std::uint8_t* const base = window.data();
+  std::int64_t end = std::min(upto, n - 1);  // FF bytes before this index may count
+  while (end >= 1) {
+    const auto* ff = static_cast<const std::uint8_t*>(
+        ::memrchr(base, kMarkerPrefix, static_cast<std::size_t>(end)));
+    if (ff == nullptr) break;
+    if (ff[1] == kStartOfImage) return ff - base;
+    end = ff - base;
   }
   return std::nullopt;
 }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "platform/seekable_stream.h"
 
@@ -15,24 +16,41 @@ inline constexpr std::int64_t ScanWindowSize = 150000;
 
 using Bytes = std::span<const std::uint8_t>;
 
+// A window's storage, shared by the window and by any frame cut from it,
+// which keeps it while the frame is on screen.
+using WindowBuffer = std::shared_ptr<std::uint8_t[]>;
+
+// The buffers a movie reads its windows into: a read takes one that no
+// frame holds, so that a movie reads into the same two buffers, the one
+// under the frame on screen and the one for the next read.
+class WindowPool {
+ public:
+  WindowBuffer Take();
+
+ private:
+  std::vector<WindowBuffer> buffers_;
+};
+
 class ScanWindow {
  public:
-  ScanWindow();
+  explicit ScanWindow(WindowBuffer buffer) : buffer_(std::move(buffer)) {}
 
   // The n bytes actually read; nothing beyond them holds movie data.
   Bytes bytes() const { return {buffer_.get(), static_cast<std::size_t>(n_)}; }
   std::int64_t n() const { return n_; }
+  const WindowBuffer& buffer() const { return buffer_; }
 
  private:
-  friend ScanWindow ReadScanWindow(SeekableStream&, std::int64_t, std::int64_t);
-  std::unique_ptr<std::uint8_t[]> buffer_;
+  friend ScanWindow ReadScanWindow(SeekableStream&, std::int64_t, std::int64_t, WindowPool*);
+  WindowBuffer buffer_;
   std::int64_t n_ = 0;
 };
 
 // Positions the stream at offset and reads up to limit (at most
-// ScanWindowSize) bytes; the stream is left at offset + n.
+// ScanWindowSize) bytes, into a buffer of the pool's or a new one; the
+// stream is left at offset + n.
 ScanWindow ReadScanWindow(SeekableStream& stream, std::int64_t offset,
-                          std::int64_t limit = ScanWindowSize);
+                          std::int64_t limit = ScanWindowSize, WindowPool* pool = nullptr);
 
 // Index of the D9 byte of the first FF D9 pair whose D9 lies at `from` or later.
 std::optional<std::int64_t> FindEndMarker(Bytes window, std::int64_t from);

@@ -40,26 +40,36 @@ void LimitScans(j_common_ptr cinfo) {
   }
 }
 
-void PrepareDecompress(jpeg_decompress_struct* cinfo, ErrorTrap* trap,
-                       jpeg_progress_mgr* progress) {
+// Errors go to the trap from here on; nothing is allocated yet.
+void TrapErrors(jpeg_decompress_struct* cinfo, ErrorTrap* trap) {
   cinfo->err = jpeg_std_error(&trap->mgr);
   trap->mgr.error_exit = TrapError;
   trap->mgr.emit_message = DropMessage;
   trap->mgr.output_message = DropOutput;
+}
+
+// Reports through libjpeg's error exit.
+void CreateDecompress(jpeg_decompress_struct* cinfo, jpeg_progress_mgr* progress) {
   jpeg_create_decompress(cinfo);
   cinfo->mem->max_memory_to_use = kMaxDecoderWorkingMemory;
   progress->progress_monitor = LimitScans;
   cinfo->progress = progress;
 }
 
+// The rows of the decoded pixels, and of the bitmap they are handed on as,
+// whose size is what the bound on a frame counts.
 std::int64_t RowStride(int width, bool grey) {
+  const std::int64_t row = std::int64_t{width} * (grey ? 1 : 4);
+  return (row + 3) & ~std::int64_t{3};
+}
+std::int64_t BitmapRowStride(int width, bool grey) {
   const std::int64_t row = std::int64_t{width} * (grey ? 1 : 3);
   return (row + 3) & ~std::int64_t{3};
 }
 
 // The scans a frame announces: its start-of-scan markers. Entropy-coded
 // data never holds FF DA, its FF bytes being stuffed.
-long CountScans(const std::uint8_t* data, unsigned long size) {
+[[gnu::noinline]] long CountScans(const std::uint8_t* data, unsigned long size) {
   long scans = 0;
   const std::uint8_t* at = data;
   const std::uint8_t* end = data + size;
@@ -93,7 +103,7 @@ void Describe(j_decompress_ptr cinfo, const std::uint8_t* data, unsigned long si
   const bool colour = cinfo->num_components == 3 &&
                       (cinfo->jpeg_color_space == JCS_YCbCr || cinfo->jpeg_color_space == JCS_RGB);
   if (!grey && !colour) ERREXIT(cinfo, JERR_CONVERSION_NOTIMPL);
-  if (RowStride(static_cast<int>(cinfo->image_width), grey) * cinfo->image_height >
+  if (BitmapRowStride(static_cast<int>(cinfo->image_width), grey) * cinfo->image_height >
       kMaxDecodedBytes) {
     ERREXIT1(cinfo, JERR_IMAGE_TOO_BIG, JPEG_MAX_DIMENSION);
   }
@@ -128,13 +138,15 @@ void DecodeInto(j_decompress_ptr cinfo, RawTarget* target) {
     cinfo->desired_number_of_colors = kGreyLevels;
     cinfo->two_pass_quantize = FALSE;
   } else {
-    cinfo->out_color_space = JCS_EXT_BGR;
+    // Four bytes a pixel cost libjpeg no more than three, and are what the
+    // screen takes without a conversion.
+    cinfo->out_color_space = JCS_EXT_BGRX;
   }
   jpeg_start_decompress(cinfo);
-  // The buffer was sized from the header read at load; never write past it.
+  // The buffer was sized from the header; never write past it.
   if (static_cast<int>(cinfo->output_width) != target->width ||
       static_cast<int>(cinfo->output_height) != target->height ||
-      cinfo->output_components != (target->grey ? 1 : 3)) {
+      cinfo->output_components != (target->grey ? 1 : 4)) {
     ERREXIT1(cinfo, JERR_IMAGE_TOO_BIG, JPEG_MAX_DIMENSION);
   }
   if (target->grey) {
@@ -152,24 +164,47 @@ void DecodeInto(j_decompress_ptr cinfo, RawTarget* target) {
   // is the end of the image, and trailing bytes must not fail a good picture.
 }
 
-// The one place a libjpeg error lands: reads the header into *header and,
-// given a target, decodes into it. Returns 0 or libjpeg's message code.
-int RunTrapped(const std::uint8_t* data, unsigned long size, JpegHeader* header,
-               RawTarget* target) {
+}  // namespace
+
+struct JpegDecoder::State {
   jpeg_decompress_struct cinfo;
   ErrorTrap trap;
   jpeg_progress_mgr progress;
-  PrepareDecompress(&cinfo, &trap, &progress);
-  if (setjmp(trap.jump)) {
-    const int code = trap.mgr.msg_code;
-    jpeg_destroy_decompress(&cinfo);
+  bool live;  // cinfo was created and not yet destroyed
+  // Kept here, not in RunTrapped's frame, where a longjmp may leave them.
+  const std::uint8_t* data;
+  unsigned long size;
+};
+
+namespace {
+
+// The one place a libjpeg error lands. Without a target it makes the
+// decompressor and reads the header into *header; with one it decodes into
+// it and lets the decompressor go. Returns 0 or libjpeg's message code; on
+// an error the decompressor is gone.
+int RunTrapped(JpegDecoder::State* state, JpegHeader* header, RawTarget* target) {
+  j_decompress_ptr cinfo = &state->cinfo;
+  if (target == nullptr) {
+    TrapErrors(cinfo, &state->trap);
+    cinfo->mem = nullptr;
+    state->live = true;
+  }
+  if (setjmp(state->trap.jump)) {
+    const int code = state->trap.mgr.msg_code;
+    jpeg_destroy_decompress(cinfo);
+    state->live = false;
     return code;
   }
-  jpeg_mem_src(&cinfo, data, size);
-  jpeg_read_header(&cinfo, TRUE);
-  Describe(&cinfo, data, size, header);
-  if (target != nullptr) DecodeInto(&cinfo, target);
-  jpeg_destroy_decompress(&cinfo);
+  if (target == nullptr) {
+    CreateDecompress(cinfo, &state->progress);
+    jpeg_mem_src(cinfo, state->data, state->size);
+    jpeg_read_header(cinfo, TRUE);
+    Describe(cinfo, state->data, state->size, header);
+  } else {
+    DecodeInto(cinfo, target);
+    jpeg_destroy_decompress(cinfo);
+    state->live = false;
+  }
   return 0;
 }
 
@@ -178,36 +213,42 @@ int RunTrapped(const std::uint8_t* data, unsigned long size, JpegHeader* header,
 JpegError::JpegError(int code)
     : std::runtime_error("JPEG error #" + std::to_string(code)), code_(code) {}
 
-JpegHeader ReadJpegHeader(std::span<const std::uint8_t> data) {
-  JpegHeader header;
-  const int code =
-      RunTrapped(data.data(), static_cast<unsigned long>(data.size()), &header, nullptr);
+JpegDecoder::JpegDecoder(std::span<const std::uint8_t> data) : state_(std::make_unique<State>()) {
+  state_->live = false;
+  // No bytes: libjpeg would say the same, after making a decompressor.
+  if (data.empty()) throw JpegError(JERR_INPUT_EMPTY);
+  state_->data = data.data();
+  state_->size = static_cast<unsigned long>(data.size());
+  const int code = RunTrapped(state_.get(), &header_, nullptr);
   if (code != 0) throw JpegError(code);
-  return header;
 }
 
-DecodedBitmap DecodeJpeg(std::span<const std::uint8_t> data, const JpegHeader& header) {
-  DecodedBitmap bitmap;
-  bitmap.width = header.width;
-  bitmap.height = header.height;
-  bitmap.bits_per_pixel = header.grey ? 8 : 24;
-  bitmap.stride = RowStride(header.width, header.grey);
-  bitmap.pixels =
-      std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(bitmap.ByteCount()));
-  if (header.grey) bitmap.palette.assign(kGreyLevels, 0);
+JpegDecoder::~JpegDecoder() {
+  if (state_->live) jpeg_destroy_decompress(&state_->cinfo);
+}
+
+void JpegDecoder::Decode(DecodedBitmap& bitmap) {
+  if (!state_->live) throw JpegError(JERR_BAD_STATE);
+  bitmap.width = header_.width;
+  bitmap.height = header_.height;
+  bitmap.bits_per_pixel = header_.grey ? 8 : 32;
+  bitmap.stride = RowStride(header_.width, header_.grey);
+  if (bitmap.capacity < bitmap.ByteCount() || !bitmap.pixels) {
+    bitmap.pixels = std::make_unique_for_overwrite<std::uint8_t[]>(
+        static_cast<std::size_t>(bitmap.ByteCount()));
+    bitmap.capacity = bitmap.ByteCount();
+  }
+  bitmap.palette.assign(header_.grey ? kGreyLevels : 0, 0);
   RawTarget target{bitmap.pixels.get(),
                    bitmap.stride,
-                   header.width,
-                   header.height,
-                   header.grey,
+                   header_.width,
+                   header_.height,
+                   header_.grey,
                    bitmap.palette.data(),
                    0};
-  JpegHeader again;
-  const int code =
-      RunTrapped(data.data(), static_cast<unsigned long>(data.size()), &again, &target);
+  const int code = RunTrapped(state_.get(), nullptr, &target);
   if (code != 0) throw JpegError(code);
-  if (header.grey) bitmap.palette.resize(static_cast<std::size_t>(target.palette_size));
-  return bitmap;
+  if (header_.grey) bitmap.palette.resize(static_cast<std::size_t>(target.palette_size));
 }
 
 }  // namespace velmora

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <stdexcept>
 
@@ -34,12 +35,30 @@ inline constexpr int kMaxScans = 500;
 // are 3.6 million; a frame over this is refused when it is loaded.
 inline constexpr long long kMaxBlockScans = 64'000'000;
 
-// Reads the header up to the first scan. Throws JpegError.
-JpegHeader ReadJpegHeader(std::span<const std::uint8_t> data);
+// One frame's decompressor: it reads the header when made, and decodes
+// later in the same instance, without reading the header again.
+class JpegDecoder {
+ public:
+  // Reads the header up to the first scan; `data` must outlive the
+  // decoder. Throws JpegError.
+  explicit JpegDecoder(std::span<const std::uint8_t> data);
+  ~JpegDecoder();
+  JpegDecoder(const JpegDecoder&) = delete;
+  JpegDecoder& operator=(const JpegDecoder&) = delete;
 
-// Decompresses the whole image at full size: 24-bit BGR for colour, 236
-// dithered greys for single-component images. Data that ends early counts
-// as the end of the image; warnings are dropped. Throws JpegError.
-DecodedBitmap DecodeJpeg(std::span<const std::uint8_t> data, const JpegHeader& header);
+  const JpegHeader& header() const { return header_; }
+
+  // Decompresses the whole image at full size into `bitmap`, once: 32-bit
+  // BGRX for colour, 236 dithered greys for single-component images. Its
+  // pixel storage is reused when large enough. Data that ends early counts
+  // as the end of the image; warnings are dropped. Throws JpegError.
+  void Decode(DecodedBitmap& bitmap);
+
+  struct State;  // libjpeg's, kept where libjpeg's pointers into it stay valid
+
+ private:
+  std::unique_ptr<State> state_;
+  JpegHeader header_;
+};
 
 }  // namespace velmora

@@ -1,38 +1,45 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
+#include <memory>
 #include <span>
-#include <vector>
 
 #include "movie/decoded_bitmap.h"
 #include "movie/jpeg_decoder.h"
+#include "movie/movie_state.h"
 
 namespace velmora {
 
 // One frame as it stands on screen: its compressed bytes exactly as taken
-// from the movie, its header, and, once drawn or converted, its pixels.
+// from the movie (a view into the window they were read in, which the
+// picture keeps), its header, and, once drawn or converted, its pixels.
 class JpegPicture {
  public:
-  // Copies the bytes and reads the header only. Throws JpegError.
+  // Reads the header only, keeping the decompressor that read it for the
+  // decode. Throws JpegError.
+  static JpegPicture Load(FrameStream frame);
+  // The same for bytes the picture copies.
   static JpegPicture Load(std::span<const std::uint8_t> bytes);
-  static JpegPicture Load(std::vector<std::uint8_t>&& bytes);
 
   const JpegHeader& header() const { return header_; }
-  std::span<const std::uint8_t> bytes() const { return bytes_; }
+  std::span<const std::uint8_t> bytes() const { return frame_.bytes(); }
 
   // Decompresses on first use and keeps the result. A failure is thrown
   // that one time only; from then on there is nothing to show (nullptr).
   const DecodedBitmap* Bitmap();
   bool IsDecoded() const { return state_ == State::kDecoded; }
 
+  // Takes the pixel storage of the picture before it, for its own decode.
+  void ReusePixelsOf(JpegPicture& previous);
+
  private:
   enum class State { kCompressed, kDecoded, kFailed };
 
-  JpegPicture(std::vector<std::uint8_t> bytes, JpegHeader header)
-      : bytes_(std::move(bytes)), header_(header) {}
+  JpegPicture(FrameStream frame, std::unique_ptr<JpegDecoder> decoder)
+      : frame_(std::move(frame)), decoder_(std::move(decoder)), header_(decoder_->header()) {}
 
-  std::vector<std::uint8_t> bytes_;
+  FrameStream frame_;
+  std::unique_ptr<JpegDecoder> decoder_;  // until the decode
   JpegHeader header_;
   State state_ = State::kCompressed;
   DecodedBitmap bitmap_;

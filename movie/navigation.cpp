@@ -8,14 +8,18 @@
 namespace velmora {
 namespace {
 
-FrameStream Copy(Bytes frame) {
-  return FrameStream(frame.begin(), frame.end());
+FrameStream Cut(const ScanWindow& window, Bytes frame) {
+  return FrameStream(window.buffer(), frame);
+}
+
+ScanWindow Read(MovieState& movie, std::int64_t offset, std::int64_t limit = ScanWindowSize) {
+  return ReadScanWindow(*movie.MovieStream, offset, limit, &movie.windows);
 }
 
 }  // namespace
 
 FrameStream ForwardStep(MovieState& movie) {
-  const ScanWindow window = ReadScanWindow(*movie.MovieStream, movie.CurrentPos);
+  const ScanWindow window = Read(movie, movie.CurrentPos);
   const FrameCut cut = CutForward(window.bytes());
   // A window that met the end of the file without an end marker holds a
   // frame still being written, or nothing: stay, and read it whole once it
@@ -23,25 +27,25 @@ FrameStream ForwardStep(MovieState& movie) {
   const bool at_end_of_file = window.n() < ScanWindowSize;
   if (cut.end > 0 || !at_end_of_file) movie.CurrentPos += cut.end + 1;
   movie.MovieSize = movie.MovieStream->Size();
-  return Copy(cut.frame);
+  return Cut(window, cut.frame);
 }
 
 FrameStream BackStep(MovieState& movie) {
   const WindowPlace place = JogBackWindowPlace(movie.CurrentPos);
-  const ScanWindow window = ReadScanWindow(*movie.MovieStream, place.offset, place.limit);
+  const ScanWindow window = Read(movie, place.offset, place.limit);
   const std::int64_t p = place.offset + window.n();
   const FrameCut cut = CutJogBack(window.bytes());
   movie.MovieStream->Seek(p + (cut.start - cut.end));
   movie.CurrentPos = p + (cut.start - cut.end) + 1;
   movie.MovieSize = movie.MovieStream->Size();
-  return Copy(cut.frame);
+  return Cut(window, cut.frame);
 }
 
 FrameStream TakeFirstFrame(MovieState& movie) {
-  const ScanWindow window = ReadScanWindow(*movie.MovieStream, 0);
+  const ScanWindow window = Read(movie, 0);
   const FrameCut cut = CutForward(window.bytes());
   movie.CurrentPos = cut.end + 1;
-  return Copy(cut.frame);
+  return Cut(window, cut.frame);
 }
 
 FrameStream HomeStep(MovieState& movie) {
@@ -52,17 +56,38 @@ FrameStream HomeStep(MovieState& movie) {
 
 FrameStream EndStep(MovieState& movie) {
   const WindowPlace place = EndWindowPlace(movie.MovieStream->Size());
-  const ScanWindow window = ReadScanWindow(*movie.MovieStream, place.offset, place.limit);
+  const ScanWindow window = Read(movie, place.offset, place.limit);
   const FrameCut cut = CutEnd(window.bytes());
   movie.CurrentPos = place.offset + window.n();
   movie.MovieSize = movie.MovieStream->Size();
-  return Copy(cut.frame);
+  return Cut(window, cut.frame);
 }
 
 void SkipToFrameBoundary(MovieState& movie, std::int64_t offset) {
-  const ScanWindow window = ReadScanWindow(*movie.MovieStream, offset);
+  const ScanWindow window = Read(movie, offset);
   movie.CurrentPos = offset + FindEndMarker(window.bytes(), 0).value_or(0) + 1;
   movie.MovieStream->Seek(movie.CurrentPos);
+}
+
+FrameStream SeekStep(MovieState& movie, std::int64_t offset) {
+  const ScanWindow window = Read(movie, offset);
+  const std::int64_t boundary = offset + FindEndMarker(window.bytes(), 0).value_or(0) + 1;
+  movie.CurrentPos = boundary;
+  const std::int64_t rest_start = boundary - offset;
+  if (rest_start < window.n()) {
+    // What the forward step would read from the boundary, as far as read.
+    const Bytes rest = window.bytes().subspan(static_cast<std::size_t>(rest_start));
+    if (const std::optional<std::int64_t> end = FindEndMarker(rest, 0)) {
+      movie.CurrentPos = boundary + *end + 1;
+      movie.MovieSize = movie.MovieStream->Size();
+      // Where a read at the boundary would have left the stream.
+      movie.MovieStream->Seek(
+          boundary + std::clamp<std::int64_t>(movie.MovieSize - boundary, 0, ScanWindowSize));
+      return Cut(window, rest.first(static_cast<std::size_t>(*end)));
+    }
+  }
+  movie.MovieStream->Seek(boundary);
+  return ForwardStep(movie);
 }
 
 int BarPositionAt(int x, int width) {

@@ -36,6 +36,11 @@ FrameStream EndStep(MovieState& movie);
 // marker (one byte on when there is none).
 void SkipToFrameBoundary(MovieState& movie, std::int64_t offset);
 
+// A seek: the skip to a frame boundary, then the forward step from it, with
+// the same results, positions and stream position; the frame is cut from
+// the window the skip read whenever it lies whole in it.
+FrameStream SeekStep(MovieState& movie, std::int64_t offset);
+
 // The bar position for a press or drag at `x` on a bar `width` wide: the
 // nearest whole percentage, halves to even, held within 0 to 100.
 int BarPositionAt(int x, int width);

@@ -5,18 +5,23 @@
 
 namespace velmora {
 
+// Colour pixels are shown as they are; grey ones are made 32-bit once, as
+// the screen paints 32-bit pictures fastest.
 QImage ImageOfBitmap(const DecodedBitmap& bitmap) {
-  if (bitmap.bits_per_pixel == 8) {
+  if (bitmap.grey()) {
     QImage image(bitmap.pixels.get(), bitmap.width, bitmap.height, bitmap.stride,
                  QImage::Format_Indexed8);
     image.setColorTable(QList<QRgb>(bitmap.palette.begin(), bitmap.palette.end()));
-    return image;
+    return image.convertToFormat(QImage::Format_RGB32);
   }
   return QImage(bitmap.pixels.get(), bitmap.width, bitmap.height, bitmap.stride,
-                QImage::Format_BGR888);
+                QImage::Format_RGB32);
 }
 
-ImageView::ImageView(QWidget* parent) : QWidget(parent) {}
+// It paints every pixel of its area, so nothing behind it is painted first.
+ImageView::ImageView(QWidget* parent) : QWidget(parent) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+}
 
 void ImageView::SetPicture(JpegPicture* picture) {
   image_ = QImage();  // it looks into the old picture's pixels
@@ -44,8 +49,11 @@ const QImage* ImageView::ShownImage() {
 
 void ImageView::paintEvent(QPaintEvent*) {
   const QImage* image = ShownImage();
-  if (image == nullptr) return;
   QPainter painter(this);
+  if (image == nullptr) {
+    painter.fillRect(rect(), Qt::black);
+    return;
+  }
   painter.drawImage(rect(), *image);
 }
 

@@ -30,10 +30,10 @@ class ImageView : public QWidget {
   const QImage* ShownImage();
 
   JpegPicture* picture_ = nullptr;
-  QImage image_;  // a view on the picture's bitmap, no copy
+  QImage image_;  // a view on the picture's colour pixels, no copy
 };
 
-// The bitmap as a QImage that shares its pixels.
+// The bitmap as a 32-bit QImage: sharing colour pixels, converting grey.
 QImage ImageOfBitmap(const DecodedBitmap& bitmap);
 
 }  // namespace velmora

@@ -62,8 +62,11 @@ void Player::Close() {
   movie_.MovieStream.reset();
 }
 
-void Player::ShowFrame(const FrameStream& frame) {
-  picture_ = std::make_unique<JpegPicture>(JpegPicture::Load(frame));
+// The new picture takes over the pixel storage of the one it replaces.
+void Player::ShowFrame(FrameStream frame) {
+  JpegPicture next = JpegPicture::Load(std::move(frame));
+  if (picture_) next.ReusePixelsOf(*picture_);
+  picture_.emplace(std::move(next));
   emit pictureChanged();
 }
 
@@ -82,10 +85,13 @@ void Player::PutProgressOnBar() {
 
 void Player::StepForward() {
   if (!HasMovie()) return;
-  const FrameStream frame = ForwardStep(movie_);
+  ShowStepped(ForwardStep(movie_));
+}
+
+void Player::ShowStepped(FrameStream frame) {
   PutProgressOnBar();
   try {
-    ShowFrame(frame);
+    ShowFrame(std::move(frame));
   } catch (const std::exception&) {
     // The picture stays as it was.
   }
@@ -93,16 +99,16 @@ void Player::StepForward() {
 
 void Player::StepBack() {
   if (!HasMovie()) return;
-  const FrameStream frame = BackStep(movie_);
+  FrameStream frame = BackStep(movie_);
   PutProgressOnBar();
-  ShowFrame(frame);
+  ShowFrame(std::move(frame));
 }
 
 void Player::Home() {
   if (!HasMovie()) return;
-  const FrameStream frame = HomeStep(movie_);
+  FrameStream frame = HomeStep(movie_);
   PutProgressOnBar();
-  ShowFrame(frame);
+  ShowFrame(std::move(frame));
   Pause();
 }
 
@@ -110,9 +116,9 @@ void Player::End() {
   SetPlaying(false);
   try {
     if (HasMovie()) {
-      const FrameStream frame = EndStep(movie_);
+      FrameStream frame = EndStep(movie_);
       PutProgressOnBar();
-      ShowFrame(frame);
+      ShowFrame(std::move(frame));
     }
   } catch (const std::exception&) {
     // Whatever went wrong, the movie pauses at its end.
@@ -126,8 +132,13 @@ void Player::SeekTo(int x, int width) {
   SetBarPosition(BarPositionAt(x, width));
   movie_.CurrentPos = OffsetAtBarPosition(bar_position_, movie_.MovieSize);
   Pause();
-  SkipToFrameBoundary(movie_, movie_.CurrentPos);
-  RunTimed(TimedCommand::kFrameTick, &Player::StepForward);
+  // The skip to a frame boundary, then the frame timer's step from it, whose
+  // failures are ignored as the timer's are.
+  try {
+    ShowStepped(SeekStep(movie_, movie_.CurrentPos));
+  } catch (const std::exception& error) {
+    emit failed(TimedCommand::kFrameTick, QString::fromUtf8(error.what()));
+  }
 }
 
 void Player::RefreshMovieSize() {

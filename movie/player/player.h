@@ -94,7 +94,7 @@ class Player : public QObject {
   int Delay() const { return delay_; }
   const QString& RateText() const { return rate_text_; }
   // The frame on screen, decoded on first use; nullptr before the first.
-  JpegPicture* Picture() { return picture_.get(); }
+  JpegPicture* Picture() { return picture_ ? &*picture_ : nullptr; }
 
  signals:
   void movieChanged();
@@ -105,7 +105,10 @@ class Player : public QObject {
   void failed(velmora::TimedCommand command, const QString& text);
 
  private:
-  void ShowFrame(const FrameStream& frame);
+  void ShowFrame(FrameStream frame);
+  // The forward step's half after the read: a frame that cannot be shown
+  // leaves the picture as it was.
+  void ShowStepped(FrameStream frame);
   void PutProgressOnBar();
   void SetBarPosition(int position);
   void SetPlaying(bool playing);
@@ -116,7 +119,7 @@ class Player : public QObject {
   MovieState movie_;
   QString file_name_;
   bool transport_enabled_ = false;
-  std::unique_ptr<JpegPicture> picture_;
+  std::optional<JpegPicture> picture_;
   int bar_position_ = 0;
   int delay_ = 0;
   QString rate_text_ = "fps";

@@ -102,12 +102,12 @@ TEST(JpegPicture, ColourFramesDecodeToTheReferencePixelsEvenWithoutTheirD9) {
     JpegPicture picture = JpegPicture::Load(WithoutLastByte(frame));
     const DecodedBitmap* bitmap = picture.Bitmap();
     ASSERT_NE(bitmap, nullptr);
-    EXPECT_EQ(bitmap->bits_per_pixel, 24);
-    EXPECT_EQ(bitmap->stride, 112);
+    EXPECT_EQ(bitmap->bits_per_pixel, 32) << "BGRX, as the screen takes it";
+    EXPECT_EQ(bitmap->stride, 37 * 4);
     EXPECT_TRUE(bitmap->palette.empty());
     for (int y = 0; y < 21; ++y) {
       for (int x = 0; x < 37; ++x) {
-        const std::uint8_t* bgr = bitmap->Row(y) + x * 3;
+        const std::uint8_t* bgr = bitmap->Row(y) + x * 4;
         const std::uint8_t* rgb = reference.pixels.data() + (y * 37 + x) * 3;
         ASSERT_EQ(bgr[0], rgb[2]) << x << "," << y;
         ASSERT_EQ(bgr[1], rgb[1]) << x << "," << y;
@@ -149,7 +149,7 @@ TEST(JpegPicture, ArithmeticCodedFramesDecode) {
   const DecodedBitmap* bitmap = picture.Bitmap();
   ASSERT_NE(bitmap, nullptr);
   const testing::ReferenceImage reference = testing::ReferenceDecode(frame);
-  EXPECT_EQ(bitmap->Row(10)[30 * 3 + 2], reference.pixels[(10 * 32 + 30) * 3]);
+  EXPECT_EQ(bitmap->Row(10)[30 * 4 + 2], reference.pixels[(10 * 32 + 30) * 3]);
 }
 
 TEST(JpegPicture, ADecodeFailureIsReportedOnceAndNeverRetried) {
