@@ -1,15 +1,19 @@
 // Plays a movie in the real window (offscreen unless a display is asked
-// for) with the shortest frame delay and reports the steps per second
-// achieved, paints included.
+// for) at the shortest frame delay, 33 ms, counting the frames as they are
+// shown, and prints the steps a second and the spread of the intervals
+// between them; then what a tick costs once the movie has ended.
 //   playback_rate [movie] [seconds]
+#include <sys/resource.h>
+
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "app/main_window.h"
@@ -17,16 +21,16 @@
 
 namespace {
 
-// Frames that end before `pos`: one end marker each.
-long FramesBefore(const std::string& path, std::int64_t pos) {
-  std::ifstream in(path, std::ios::binary);
-  const std::vector<char> bytes((std::istreambuf_iterator<char>(in)),
-                                std::istreambuf_iterator<char>());
-  long frames = 0;
-  for (std::int64_t i = 1; i < pos && i < static_cast<std::int64_t>(bytes.size()); ++i) {
-    frames += bytes[i - 1] == '\xFF' && bytes[i] == '\xD9';
-  }
-  return frames;
+double CpuSeconds() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+void RunFor(QApplication& application, int milliseconds) {
+  QTimer::singleShot(milliseconds, Qt::PreciseTimer, &application, &QApplication::quit);
+  application.exec();
 }
 
 }  // namespace
@@ -36,31 +40,55 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   // The window loads settings and moves to their folder: give it folders of
   // its own, and a movie path that does not depend on the folder.
+  // Settings of its own make it no first run: nothing asks about file
+  // associations.
   QTemporaryDir home;
   qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit());
   qputenv("XDG_DATA_HOME", home.path().toLocal8Bit());
-  const std::string movie = QFileInfo(argc > 1 ? argv[1] : VELMORA_SAMPLE_DIR "/sample.mjpg")
-                                .absoluteFilePath()
-                                .toStdString();
+  QDir().mkpath(home.path() + "/Ostrevane/Settings");
+  QFile(home.path() + "/Ostrevane/Settings/Velmorascope.ini").open(QIODevice::WriteOnly);
+  const QString movie =
+      QFileInfo(argc > 1 ? argv[1] : VELMORA_SAMPLE_DIR "/sample-720p.mjpg").absoluteFilePath();
   const int seconds = argc > 2 ? std::atoi(argv[2]) : 3;
 
-  velmora::MainWindow window({{"velmorascope", QString::fromStdString(movie)}, ""});
+  velmora::MainWindow window({{"velmorascope", movie}, ""});
   velmora::Player& player = window.player();
   if (!player.HasMovie()) {
-    std::fprintf(stderr, "playback_rate: cannot open %s\n", movie.c_str());
+    std::fprintf(stderr, "playback_rate: cannot open %s\n", qPrintable(movie));
     return 1;
   }
   window.show();
   player.SetDelay(33);
-  const long first = FramesBefore(movie, player.movie().CurrentPos);
-  QElapsedTimer elapsed;
-  elapsed.start();
+
+  QElapsedTimer clock;
+  std::vector<double> shown;  // when each frame was shown, in ms
+  QObject::connect(&player, &velmora::Player::pictureChanged,
+                   [&] { shown.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6); });
+  clock.start();
   player.Run();
-  QTimer::singleShot(seconds * 1000, Qt::PreciseTimer, &application, &QApplication::quit);
-  application.exec();
-  const double taken = static_cast<double>(elapsed.elapsed()) / 1000.0;
-  const long steps = FramesBefore(movie, player.movie().CurrentPos) - first;
-  std::printf("playback at 33 ms: %ld steps in %.2f s = %.1f steps/s\n", steps, taken,
-              static_cast<double>(steps) / taken);
+  RunFor(application, seconds * 1000);
+
+  std::vector<double> intervals;
+  for (std::size_t i = 1; i < shown.size(); ++i) intervals.push_back(shown[i] - shown[i - 1]);
+  std::sort(intervals.begin(), intervals.end());
+  if (intervals.empty()) {
+    std::fprintf(stderr, "playback_rate: no frames shown\n");
+    return 1;
+  }
+  const double steps_per_second =
+      static_cast<double>(intervals.size()) / ((shown.back() - shown.front()) / 1000.0);
+  std::printf(
+      "playback at 33 ms: %zu frames, %.2f steps/s; interval median %.2f ms, "
+      "p99 %.2f ms, longest %.2f ms\n",
+      shown.size(), steps_per_second, intervals[intervals.size() / 2],
+      intervals[intervals.size() * 99 / 100], intervals.back());
+
+  // Past the end of the movie every tick finds nothing to show.
+  player.End();
+  player.Run();
+  const double cpu_before = CpuSeconds();
+  RunFor(application, 1000);
+  std::printf("past the end: %.3f ms of processor a tick\n",
+              (CpuSeconds() - cpu_before) * 1000 / 30);
   return 0;
 }

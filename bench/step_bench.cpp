@@ -122,14 +122,14 @@ void BM_EndStep(benchmark::State& state, const char* sample) {
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-// A press on the bar: skip to a frame boundary, then a forward step.
+// A press on the bar: skip to a frame boundary, then a forward step, from
+// one window where the frame lies in it.
 void BM_Seek(benchmark::State& state, const char* sample) {
   MovieState movie = OpenMovie(SamplePath(sample));
   int position = 0;
   for (auto _ : state) {
     position = (position + 37) % 100;
-    velmora::SkipToFrameBoundary(movie, velmora::OffsetAtBarPosition(position, movie.MovieSize));
-    Show(velmora::ForwardStep(movie));
+    Show(velmora::SeekStep(movie, velmora::OffsetAtBarPosition(position, movie.MovieSize)));
   }
   state.counters["steps/s"] =
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);

@@ -1,5 +1,7 @@
 // Writes a Motion-JPEG sample movie: test-pattern frames back to back.
-//   make_sample_movie OUT WIDTH HEIGHT FRAMES [grey]
+//   make_sample_movie OUT WIDTH HEIGHT FRAMES [grey|detailed]
+// A detailed movie has the grain and texture of a camera's picture, so its
+// frames are as large (and as slow to decode) as a camera's.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -7,6 +9,24 @@
 
 #include "jpeg_encoder.h"
 #include "test_pattern.h"
+
+namespace {
+
+// A fine texture and some sensor noise over the whole picture.
+void AddGrain(velmora::samplegen::RgbImage& image, unsigned seed) {
+  unsigned state = 2166136261u ^ seed;
+  for (std::size_t i = 0; i < image.pixels.size(); ++i) {
+    state = state * 1664525u + 1013904223u;
+    const auto x = static_cast<int>((i / 3) % static_cast<std::size_t>(image.width));
+    const auto y = static_cast<int>((i / 3) / static_cast<std::size_t>(image.width));
+    const int texture = ((x * 7 + y * 13) % 14) - 7;
+    const int noise = static_cast<int>(state >> 29) - 4;
+    const int value = image.pixels[i] + texture + noise;
+    image.pixels[i] = static_cast<std::uint8_t>(value < 0 ? 0 : value > 255 ? 255 : value);
+  }
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 5) {
@@ -17,7 +37,9 @@ int main(int argc, char** argv) {
   const int width = std::atoi(argv[2]);
   const int height = std::atoi(argv[3]);
   const int frames = std::atoi(argv[4]);
-  const bool grey = argc > 5 && std::string(argv[5]) == "grey";
+  const std::string look = argc > 5 ? argv[5] : "";
+  const bool grey = look == "grey";
+  const bool detailed = look == "detailed";
   if (width < 16 || height < 16 || frames < 1) {
     std::fprintf(stderr, "make_sample_movie: bad size or frame count\n");
     return 2;
@@ -26,8 +48,10 @@ int main(int argc, char** argv) {
   const std::string temp_path = out_path + ".part";
   std::ofstream out(temp_path, std::ios::binary | std::ios::trunc);
   for (int i = 0; i < frames; ++i) {
-    const auto jpeg = velmora::samplegen::EncodeJpeg(
-        velmora::samplegen::TestPatternFrame(width, height, i, grey));
+    velmora::samplegen::RgbImage image =
+        velmora::samplegen::TestPatternFrame(width, height, i, grey);
+    if (detailed) AddGrain(image, static_cast<unsigned>(i));
+    const auto jpeg = velmora::samplegen::EncodeJpeg(image, {.quality = detailed ? 85 : 75});
     if (jpeg.size() >= 150000) {
       std::fprintf(stderr, "make_sample_movie: frame %d is %zu bytes, too large\n", i, jpeg.size());
       return 1;

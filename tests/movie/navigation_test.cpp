@@ -150,6 +150,38 @@ TEST_F(NavigationTest, SkippingToAFrameBoundary) {
   EXPECT_EQ(movie_.CurrentPos, movie_.MovieSize + 1);
 }
 
+TEST_F(NavigationTest, ASeekCutsTheSameFrameAsASkipAndAStep) {
+  // Offsets where the next frame lies whole in the window read, where it
+  // runs past it, and past the end.
+  for (const std::int64_t offset :
+       {std::int64_t{0}, StartOf(5) + 100, StartOf(kFrames - 1) - 10, movie_.MovieSize - 3,
+        movie_.MovieSize, movie_.MovieSize + 50}) {
+    SCOPED_TRACE(offset);
+    MovieState twice;
+    twice.MovieStream = std::make_unique<testing::MemoryStream>(testing::Join(frames_));
+    SkipToFrameBoundary(twice, offset);
+    const FrameStream expected = ForwardStep(twice);
+    const FrameStream seek = SeekStep(movie_, offset);
+    EXPECT_TRUE(seek == ByteVector(expected.begin(), expected.end()));
+    EXPECT_EQ(movie_.CurrentPos, twice.CurrentPos);
+    EXPECT_EQ(movie_.MovieStream->Position(), twice.MovieStream->Position());
+    EXPECT_EQ(movie_.MovieSize, twice.MovieSize);
+  }
+}
+
+TEST(Navigation, ASeekWhoseFrameRunsPastItsWindowReadsAgain) {
+  std::vector<ByteVector> frames;
+  for (int i = 0; i < 4; ++i) {
+    frames.push_back(testing::PaddedToSize(testing::ColourFrame(16, 16, i), 100000));
+  }
+  MovieState movie;
+  movie.MovieStream = std::make_unique<testing::MemoryStream>(testing::Join(frames));
+  const FrameStream seek = SeekStep(movie, 10);
+  EXPECT_TRUE(seek == ByteVector(frames[1].begin(), frames[1].end() - 1));
+  EXPECT_EQ(movie.CurrentPos, 200000);
+  EXPECT_EQ(movie.MovieStream->Position(), 100000 + ScanWindowSize);
+}
+
 TEST(Navigation, BarPositionsAndOffsets) {
   EXPECT_EQ(BarPositionAt(0, 465), 0);
   EXPECT_EQ(BarPositionAt(465, 465), 100);
