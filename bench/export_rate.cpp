@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app/main_window.h"
+#include "bench_support.h"
 #include "export/export_range.h"
 #include "export/exporter.h"
 #include "movie/player/player.h"
@@ -118,19 +119,12 @@ Run FfmpegExport(const std::string& movie, const std::string& codec_arguments,
   return run;
 }
 
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values.empty() ? 0 : values[values.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
-  QTemporaryDir home;
-  qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit());
-  qputenv("XDG_DATA_HOME", home.path().toLocal8Bit());
+  const velmora::bench::BenchHome home;
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
   const std::string only = argc > 2 ? argv[2] : "";
   const QString output = home.path() + "/out.avi";
@@ -162,7 +156,8 @@ int main(int argc, char** argv) {
         ratios.push_back(mine.Rate() / ffmpeg.Rate());
       }
       std::printf("%-18s %-18s ours %7.1f fps  ffmpeg %7.1f fps  ratio %.2f\n", sample, codec.name,
-                  Median(ours), Median(theirs), Median(ratios));
+                  velmora::bench::Median(ours), velmora::bench::Median(theirs),
+                  velmora::bench::Median(ratios));
     }
   }
 

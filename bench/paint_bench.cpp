@@ -4,6 +4,7 @@
 //   xvfb-run -a env QT_QPA_PLATFORM=xcb build/normal/bin/paint_bench
 #include <QApplication>
 #include <QElapsedTimer>
+
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "app/widgets/image_view.h"
+#include "bench_support.h"
 #include "movie/jpeg_picture.h"
 
 namespace {
@@ -31,11 +33,6 @@ class TimedView : public velmora::ImageView {
     paints.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
   }
 };
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
 
 // The first frame of a sample movie.
 std::vector<std::uint8_t> FirstFrame(const std::string& movie) {
@@ -79,7 +76,7 @@ int main(int argc, char** argv) {
           "%-18s view %4dx%-4d frame %4dx%-4d  paint %.3f ms  with the copy to the screen %.3f "
           "ms\n",
           sample, size.width(), size.height(), picture.header().width, picture.header().height,
-          Median(view.paints), Median(repaints));
+          velmora::bench::Median(view.paints), velmora::bench::Median(repaints));
     }
   }
   return 0;

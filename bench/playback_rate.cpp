@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/main_window.h"
+#include "bench_support.h"
 #include "movie/player/player.h"
 
 namespace {
@@ -40,13 +41,7 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   // The window loads settings and moves to their folder: give it folders of
   // its own, and a movie path that does not depend on the folder.
-  // Settings of its own make it no first run: nothing asks about file
-  // associations.
-  QTemporaryDir home;
-  qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit());
-  qputenv("XDG_DATA_HOME", home.path().toLocal8Bit());
-  QDir().mkpath(home.path() + "/Ostrevane/Settings");
-  QFile(home.path() + "/Ostrevane/Settings/Velmorascope.ini").open(QIODevice::WriteOnly);
+  const velmora::bench::BenchHome home;
   const QString movie =
       QFileInfo(argc > 1 ? argv[1] : VELMORA_SAMPLE_DIR "/sample-720p.mjpg").absoluteFilePath();
   const int seconds = argc > 2 ? std::atoi(argv[2]) : 3;

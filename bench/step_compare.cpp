@@ -12,11 +12,13 @@
 // clang-format on
 
 #include <QElapsedTimer>
+
 #include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "movie/player/player.h"
 
 namespace {
@@ -90,11 +92,6 @@ double BareStep(const std::string& movie, int& frames) {
   return static_cast<double>(clock.nsecsElapsed()) / 1e9 / frames;
 }
 
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -113,7 +110,8 @@ int main(int argc, char** argv) {
       ratios.push_back(mine / theirs);
     }
     std::printf("%-20s %4d frames  step %7.1f us  bare loop %7.1f us  ratio %.3f\n", sample, frames,
-                Median(ours) * 1e6, Median(bare) * 1e6, Median(ratios));
+                velmora::bench::Median(ours) * 1e6, velmora::bench::Median(bare) * 1e6,
+                velmora::bench::Median(ratios));
   }
   return 0;
 }
