@@ -82,19 +82,25 @@ void Exporter::Export() {
   failed_ = false;
   emit stateChanged();
 
-  CreateAvi(file_name_, options_.frames_per_second);
-  if (cancelled_) {
-    exporting_ = false;
-    StopVideo();
-    cancelled_ = false;
-    return;
-  }
-  // The bound is the stream's own position: the end of the window the last
-  // forward step read.
-  while (active_) {
-    const std::optional<std::int64_t> position = player_.StreamPosition();
-    if (!position || *position >= range_.end_pos()) break;
-    BuildAvi();
+  try {
+    CreateAvi(file_name_, options_.frames_per_second);
+    if (cancelled_) {
+      exporting_ = false;
+      StopVideo();
+      cancelled_ = false;
+      return;
+    }
+    // The bound is the stream's own position: the end of the window the
+    // last forward step read.
+    while (active_) {
+      const std::optional<std::int64_t> position = player_.StreamPosition();
+      if (!position || *position >= range_.end_pos()) break;
+      BuildAvi();
+    }
+  } catch (const std::exception& error) {
+    // Whatever else goes wrong (no memory, say) ends the export the same
+    // way: its box, then the file finished with the frames written.
+    EndAfter(error);
   }
   StopVideo();
   exporting_ = false;
