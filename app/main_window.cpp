@@ -3,13 +3,10 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QDir>
-#include <QFile>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
 #include <QTimer>
-#include <chrono>
-#include <thread>
 
 #include "app/command_failures.h"
 #include "app/picture_fit.h"
@@ -28,7 +25,6 @@
 #include "help/help_window.h"
 #include "movie/player/player.h"
 #include "platform/fonts.h"
-#include "platform/read_only_file.h"
 #include "shell/associations_dialog.h"
 #include "ui/small_windows.h"
 

@@ -15,7 +15,6 @@
 #include "export/export_range.h"
 #include "export/exporter.h"
 #include "movie/player/player.h"
-#include "platform/read_only_file.h"
 #include "shell/associations_dialog.h"
 #include "ui/error_box.h"
 

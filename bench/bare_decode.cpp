@@ -7,14 +7,7 @@
 
 namespace velmora::bench {
 
-void BareDecode(const std::vector<std::uint8_t>& frame, std::vector<std::uint8_t>& pixels) {
-  jpeg_decompress_struct cinfo;
-  jpeg_error_mgr err;
-  cinfo.err = jpeg_std_error(&err);
-  err.emit_message = [](j_common_ptr, int) {};  // each frame lacks its D9
-  jpeg_create_decompress(&cinfo);
-  jpeg_mem_src(&cinfo, frame.data(), static_cast<unsigned long>(frame.size()));
-  jpeg_read_header(&cinfo, TRUE);
+void DecodeRead(jpeg_decompress_struct& cinfo, std::vector<std::uint8_t>& pixels) {
   if (cinfo.num_components == 1) {
     cinfo.quantize_colors = TRUE;
     cinfo.desired_number_of_colors = 236;
@@ -28,6 +21,17 @@ void BareDecode(const std::vector<std::uint8_t>& frame, std::vector<std::uint8_t
     JSAMPROW row = pixels.data() + stride * cinfo.output_scanline;
     jpeg_read_scanlines(&cinfo, &row, 1);
   }
+}
+
+void BareDecode(const std::vector<std::uint8_t>& frame, std::vector<std::uint8_t>& pixels) {
+  jpeg_decompress_struct cinfo;
+  jpeg_error_mgr err;
+  cinfo.err = jpeg_std_error(&err);
+  err.emit_message = [](j_common_ptr, int) {};  // each frame lacks its D9
+  jpeg_create_decompress(&cinfo);
+  jpeg_mem_src(&cinfo, frame.data(), static_cast<unsigned long>(frame.size()));
+  jpeg_read_header(&cinfo, TRUE);
+  DecodeRead(cinfo, pixels);
   jpeg_destroy_decompress(&cinfo);
 }
 

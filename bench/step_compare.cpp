@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bare_decode.h"
 #include "bench_support.h"
 #include "movie/player/player.h"
 
@@ -71,18 +72,7 @@ double BareStep(const std::string& movie, int& frames) {
     if (end == 0) break;
     jpeg_mem_src(&cinfo, window.data(), static_cast<unsigned long>(end));
     jpeg_read_header(&cinfo, TRUE);
-    cinfo.out_color_space = cinfo.num_components == 1 ? JCS_GRAYSCALE : JCS_EXT_BGRX;
-    if (cinfo.num_components == 1) {
-      cinfo.quantize_colors = TRUE;
-      cinfo.desired_number_of_colors = 236;
-    }
-    jpeg_start_decompress(&cinfo);
-    const std::size_t stride = (cinfo.output_width * cinfo.output_components + 3) & ~3u;
-    pixels.resize(stride * cinfo.output_height);
-    while (cinfo.output_scanline < cinfo.output_height) {
-      JSAMPROW row = pixels.data() + stride * cinfo.output_scanline;
-      jpeg_read_scanlines(&cinfo, &row, 1);
-    }
+    velmora::bench::DecodeRead(cinfo, pixels);
     jpeg_abort_decompress(&cinfo);
     pos += static_cast<off_t>(end + 1);
     ++frames;
