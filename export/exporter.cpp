@@ -80,6 +80,7 @@ void Exporter::Export() {
   exporting_ = true;
   active_ = true;
   failed_ = false;
+  write_error_shown_ = false;
   emit stateChanged();
 
   try {
@@ -221,11 +222,7 @@ bool Exporter::ChooseCodec() {
 }
 
 void Exporter::Abandon() {
-  AviStreamRelease(video_);
-  AviFileRelease(file_);
-  AviFileExit();
-  format_buffer_.clear();
-  pixel_buffer_.clear();
+  ReleaseWriter();
   active_ = false;
   cancelled_ = true;
 }
@@ -265,6 +262,12 @@ void Exporter::BuildAvi() {
     return;
   }
   stop_requested_ = true;
+  ShowWriteError();
+}
+
+void Exporter::ShowWriteError() {
+  if (write_error_shown_) return;
+  write_error_shown_ = true;
   ShowNotice("Error during Write to AVI File.");
 }
 
@@ -275,13 +278,19 @@ void Exporter::EndAfter(const std::exception& error) {
   StopVideo();
 }
 
+// The file is finished and put in its place as it is released; one that
+// cannot be is not reported complete.
 void Exporter::ReleaseWriter() {
   AviStreamRelease(video_);
   AviStreamRelease(compressed_);
-  AviFileRelease(file_);
+  const int released = AviFileRelease(file_);
   AviFileExit();
   format_buffer_.clear();
   pixel_buffer_.clear();
+  if (released != kAviOk) {
+    failed_ = true;
+    ShowWriteError();
+  }
 }
 
 void Exporter::StopVideo() {

@@ -54,6 +54,8 @@ class Exporter : public QObject {
   void StopVideo();
   void Abandon();
   void ReleaseWriter();
+  // "Error during Write to AVI File.", once an export.
+  void ShowWriteError();
   bool ChooseCodec();
   // The picture on screen, decompressed; nullptr when there is none. Throws
   // the JpegError of a picture that cannot be decompressed.
@@ -73,7 +75,8 @@ class Exporter : public QObject {
   bool active_ = false;  // the writer counts as open
   bool stop_requested_ = false;
   bool cancelled_ = false;
-  bool failed_ = false;
+  bool failed_ = false;  // ended without its completion message
+  bool write_error_shown_ = false;
   QString file_name_;
   AviFileHandle file_;
   AviStreamHandle video_;

@@ -20,10 +20,9 @@ namespace velmora {
 // A file is written beside its place and moved there when the last handle
 // on it is released, with its headers and index finished, once a compressed
 // stream was made for it; a file abandoned before leaves the place as it
-// was. When
-// the disk fills, the frame being written is still completed from space held
-// back for it, the write reports kAviErrorWrite, and the frames written so
-// far make a file every AVI reader accepts.
+// was. When the disk fills, the frame being written is still completed from
+// space held back for it, the write reports kAviErrorWrite, and the frames
+// written so far make a file every AVI reader accepts.
 
 inline constexpr int kAviOk = 0;
 inline constexpr int kAviErrorFileOpen = 1;      // the file cannot be made
@@ -113,7 +112,9 @@ int AviStreamSetFormat(const AviStreamHandle& stream, std::int32_t position,
 int AviStreamWrite(const AviStreamHandle& stream, std::int32_t start, std::int32_t samples,
                    std::span<const std::uint8_t> buffer, std::uint32_t flags);
 void AviStreamRelease(AviStreamHandle& stream);
-void AviFileRelease(AviFileHandle& file);
+// kAviErrorWrite when this was the last handle and the file it was to
+// finish could not be put in its place; kAviOk otherwise.
+[[nodiscard]] int AviFileRelease(AviFileHandle& file);
 
 // The codecs this layer has, by the code each answers to, and whether one
 // takes pictures of a size (Microsoft Video 1 and Cinepak want multiples of

@@ -41,7 +41,9 @@ void NoFree(void*, std::uint8_t*) {}
 class AviFile {
  public:
   explicit AviFile(std::unique_ptr<AviOutput> output) : output_(std::move(output)) {}
-  ~AviFile() { Finish(); }
+  ~AviFile() {
+    if (!finished_) Finish();
+  }
   AviFile(const AviFile&) = delete;
   AviFile& operator=(const AviFile&) = delete;
 
@@ -147,6 +149,28 @@ class AviFile {
     return Mux(*packet, static_cast<int>(info_.scale), info_.rate);
   }
 
+  // A file whose stream was given a codec is finished and moved into its
+  // place, even one that never got a format: it then holds no frames. A
+  // file abandoned before leaves the place as it was, and so does one that
+  // cannot be finished, which is kAviErrorWrite.
+  int Finish() {
+    finished_ = true;
+    if (!context_ || stream_ == nullptr || !adopted_) return kAviOk;
+    if (!header_written_ && !failed_) {
+      const AviFrameSize size = FrameSize();
+      BitmapFormat format;
+      format.width = size.width;
+      format.height = size.height;
+      format.bits = 24;
+      StartUncompressed(format);
+    }
+    if (!header_written_ || failed_) return kAviErrorWrite;
+    if (av_write_trailer(context_.get()) < 0 || context_->pb->error < 0) return kAviErrorWrite;
+    avio_flush(context_->pb);
+    if (context_->pb->error < 0) return kAviErrorWrite;
+    return output_->Commit() ? kAviOk : kAviErrorWrite;
+  }
+
  private:
   int WriteHeader() {
     if (header_written_) return kAviErrorBadFormat;
@@ -160,27 +184,6 @@ class AviFile {
     }
     header_written_ = true;
     return kAviOk;
-  }
-
-  // A file whose stream was given a codec is finished and moved into its
-  // place, even one that never got a format: it then holds no frames. A
-  // file abandoned before, or one the disk cut short, leaves the place as
-  // it was.
-  void Finish() {
-    if (!context_ || stream_ == nullptr || !adopted_) return;
-    if (!header_written_ && !failed_) {
-      const AviFrameSize size = FrameSize();
-      BitmapFormat format;
-      format.width = size.width;
-      format.height = size.height;
-      format.bits = 24;
-      StartUncompressed(format);
-    }
-    if (!header_written_ || failed_) return;
-    if (av_write_trailer(context_.get()) < 0 || context_->pb->error < 0) return;
-    avio_flush(context_->pb);
-    if (context_->pb->error < 0) return;
-    output_->Commit();
   }
 
   static int WriteBytes(void* opaque, std::uint8_t* bytes, int size) {
@@ -199,6 +202,7 @@ class AviFile {
   AVStream* stream_ = nullptr;
   AviStreamInfo info_;
   bool adopted_ = false;
+  bool finished_ = false;
   bool header_written_ = false;
   bool failed_ = false;
   std::int64_t packets_ = 0;
@@ -322,8 +326,10 @@ void AviStreamRelease(AviStreamHandle& stream) {
   stream.reset();
 }
 
-void AviFileRelease(AviFileHandle& file) {
+int AviFileRelease(AviFileHandle& file) {
+  const int result = file && file.use_count() == 1 ? file->Finish() : kAviOk;
   file.reset();
+  return result;
 }
 
 }  // namespace velmora

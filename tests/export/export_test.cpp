@@ -328,6 +328,22 @@ TEST_F(AviExportTest, AFullDiskEndsWithAWriteErrorAndAReadableFile) {
       << "the movie, the home, the file: nothing stray";
 }
 
+TEST_F(AviExportTest, AFileThatCannotTakeItsPlaceIsNotReportedComplete) {
+  UncheckCompressionOptions();
+  MarkEndAtTheEnd();
+  const std::string path = dir_.File("taken.avi");
+  int frames = 0;
+  OnEachFrame([&] {
+    if (++frames == 2) std::filesystem::create_directories(path + "/inside");
+  });
+  Export("taken.avi");
+  ASSERT_EQ(dialogs_.messages.size(), 1u);
+  EXPECT_EQ(dialogs_.messages[0].text, "Error during Write to AVI File.");
+  EXPECT_TRUE(std::filesystem::is_directory(path + "/inside"));
+  EXPECT_EQ(AviOpenInits(), 0);
+  EXPECT_TRUE(Find(*window_, "controlPanel").isEnabled()) << "the window is usable again";
+}
+
 // Frames 0 to 7, the fifth loading but failing to decode.
 std::vector<ByteVector> WithABrokenFifthFrame(const std::vector<ByteVector>& frames, int length) {
   ByteVector broken = testing::ColourFrame(64, 48, 5, {.progressive = true});

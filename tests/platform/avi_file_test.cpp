@@ -88,11 +88,13 @@ int StartWriting(Writer& w, const std::string& path, int width, int height, std:
   return AviMakeCompressedStream(w.compressed, w.video, options);
 }
 
-void StopWriting(Writer& w) {
+// The release's result: whether the file took its place.
+int StopWriting(Writer& w) {
   AviStreamRelease(w.video);
   AviStreamRelease(w.compressed);
-  AviFileRelease(w.file);
+  const int released = AviFileRelease(w.file);
   AviFileExit();
+  return released;
 }
 
 double Psnr(const ByteVector& a, const ByteVector& b) {
@@ -230,11 +232,25 @@ TEST_F(AviFileTest, AnAbandonedFileLeavesItsPlaceAsItWas) {
   AviStreamInfo info{kStreamTypeVideo, 0, 1, 5, 0, 0, 0, 16, 16};
   ASSERT_EQ(AviFileCreateStream(file, video, info), kAviOk);
   AviStreamRelease(video);
-  AviFileRelease(file);
+  EXPECT_EQ(AviFileRelease(file), kAviOk) << "nothing was to be finished";
   AviFileExit();
   EXPECT_EQ(testing::ReadFile(path), (ByteVector{'k', 'e', 'p', 't'}));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()), {}), 1)
       << "nothing left beside it";
+}
+
+TEST_F(AviFileTest, AFileThatCannotTakeItsPlaceIsAWriteErrorAndLeavesNothingBehind) {
+  const std::string path = Path("taken.avi");
+  Writer w;
+  ASSERT_EQ(StartWriting(w, path, 16, 16, 5, kUncompressedFrames), kAviOk);
+  ASSERT_EQ(AviStreamSetFormat(w.compressed, 0, BitmapFormat(16, 16, 24)), kAviOk);
+  ASSERT_EQ(AviStreamWrite(w.compressed, 1, 1, BitmapPixels(16, 16, 24, 0), 0), kAviOk);
+  std::filesystem::create_directories(path + "/inside");  // taken meanwhile
+  EXPECT_EQ(StopWriting(w), kAviErrorWrite);
+  EXPECT_TRUE(std::filesystem::is_directory(path + "/inside"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()), {}), 1)
+      << "nothing stray beside it";
+  EXPECT_EQ(AviOpenInits(), 0);
 }
 
 TEST_F(AviFileTest, AFullDiskEndsWithAReadableFileOfTheFramesWritten) {
