@@ -10,6 +10,7 @@
 #include "export/export_range.h"
 #include "movie/bitmap_file.h"
 #include "movie/player/player.h"
+#include "platform/read_only_file.h"
 #include "platform/sound.h"
 #include "ui/error_box.h"
 
@@ -74,39 +75,66 @@ void Exporter::Export() {
   if (!chosen) return;
   const QString file_name = WithDefaultSuffix(*chosen, save_request_.default_suffix);
   save_request_.remembered_name = file_name;
+  // Written over, the recording would be lost for a copy of part of it.
+  if (SameFile(QFile::encodeName(file_name).toStdString(), player_.movie().MovieFileName)) {
+    ShowNotice(file_name + " is the movie being exported; choose another name.");
+    return;
+  }
   range_.SaveLastSelection(player_.movie().CurrentPos, player_.BarPosition());
   SetShown(caption_marked_, codec_text_, false);
   file_name_ = file_name;
   exporting_ = true;
   active_ = true;
+  // A stop asked for outside an export is not this one's.
+  stop_requested_ = false;
   failed_ = false;
   write_error_shown_ = false;
+  damage_shown_ = false;
+  reached_end_ = false;
+  in_stretch_ = false;
+  stream_made_ = false;
+  placed_ = false;
+  damaged_frames_ = 0;
   emit stateChanged();
 
   try {
-    CreateAvi(file_name_, options_.frames_per_second);
-    if (cancelled_) {
+    ScreenFrame first = FrameOnScreen();
+    const bool write_first = first.damage.has_value();
+    if (write_first) {
+      NoteDamage(*first.damage);
+      first = FirstWholeFrame();
+      if (first.bitmap == nullptr) {
+        // Nothing in the range to make a file of: the error said it all.
+        failed_ = true;
+        cancelled_ = true;
+        active_ = false;  // no writer was started
+      }
+    }
+    if (!failed_) CreateAvi(file_name_, options_.frames_per_second, first.bitmap);
+    if (cancelled_ && !failed_) {
       exporting_ = false;
       StopVideo();
       cancelled_ = false;
       return;
     }
+    if (write_first && active_ && !failed_) WriteFrame();
     // The bound is the stream's own position: the end of the window the
-    // last forward step read.
-    while (active_) {
+    // last forward step read. A movie with nothing whole after the last
+    // frame ends the export there, as a shorter movie or one still being
+    // written would otherwise be written from forever.
+    while (active_ && !failed_ && !reached_end_) {
       const std::optional<std::int64_t> position = player_.StreamPosition();
       if (!position || *position >= range_.end_pos()) break;
       BuildAvi();
     }
   } catch (const std::exception& error) {
-    // Whatever else goes wrong (no memory, say) ends the export the same
-    // way: its box, then the file finished with the frames written.
     EndAfter(error);
   }
   StopVideo();
   exporting_ = false;
   SetShown(caption_marked_, codec_text_, true);
-  if (failed_) {
+  // No completion where no file of this export stands at the name.
+  if (failed_ || !placed_) {
     cancelled_ = false;
     return;
   }
@@ -114,7 +142,7 @@ void Exporter::Export() {
 }
 
 void Exporter::RequestStop() {
-  stop_requested_ = true;
+  if (exporting_) stop_requested_ = true;
 }
 
 bool Exporter::AllowClose() {
@@ -130,12 +158,47 @@ bool Exporter::AllowClose() {
   return true;
 }
 
-const DecodedBitmap* Exporter::FrameBitmap() {
+Exporter::ScreenFrame Exporter::FrameOnScreen() {
   JpegPicture* picture = player_.Picture();
-  return picture == nullptr ? nullptr : picture->Bitmap();
+  if (picture == nullptr) return {};
+  try {
+    if (const DecodedBitmap* bitmap = picture->Bitmap()) return {bitmap, std::nullopt};
+  } catch (const std::exception& error) {
+    return {nullptr, QString::fromUtf8(error.what())};
+  }
+  return {nullptr, QString::fromStdString(picture->DecodeError())};
 }
 
-void Exporter::CreateAvi(const QString& file_name, std::int32_t frames_per_second) {
+Stepped Exporter::Step() {
+  const Stepped stepped = player_.StepForward();
+  if (stepped == Stepped::kShown) (void)FrameOnScreen();
+  // Creeping on a byte a step would write the same picture for every
+  // byte of a stretch without frames, or of a frame larger than the window.
+  if (stepped == Stepped::kCrept) player_.SkipCreep(range_.end_pos());
+  return stepped;
+}
+
+Exporter::ScreenFrame Exporter::FirstWholeFrame() {
+  while (!stop_requested_) {
+    const std::optional<std::int64_t> position = player_.StreamPosition();
+    if (!position || *position >= range_.end_pos()) break;
+    const Stepped stepped = Step();
+    QCoreApplication::processEvents();
+    if (stepped == Stepped::kNothingNew) break;
+    const ScreenFrame frame = FrameOnScreen();
+    if (stepped == Stepped::kShown && frame.bitmap != nullptr) return frame;
+  }
+  return {};
+}
+
+void Exporter::NoteDamage(const QString& text) {
+  if (damage_shown_) return;
+  damage_shown_ = true;
+  ShowDefaultError(text);
+}
+
+void Exporter::CreateAvi(const QString& file_name, std::int32_t frames_per_second,
+                         const DecodedBitmap* first) {
   sample_number_ = 1;
   compress_options_ = AviCompressOptions{};
   compress_options_.handler = kUncompressedFrames;
@@ -143,12 +206,7 @@ void Exporter::CreateAvi(const QString& file_name, std::int32_t frames_per_secon
   file_.reset();
 
   std::vector<std::uint8_t> bitmap;
-  try {
-    if (const DecodedBitmap* first = FrameBitmap()) bitmap = SaveBitmapFile(*first);
-  } catch (const std::exception& error) {
-    EndAfter(error);
-    return;
-  }
+  if (first != nullptr) bitmap = SaveBitmapFile(*first);
   // Without a picture the writer counts as open with nothing to write to;
   // its first write fails and ends the export.
   if (bitmap.empty()) return;
@@ -162,6 +220,8 @@ void Exporter::CreateAvi(const QString& file_name, std::int32_t frames_per_secon
     format_buffer_.assign(bitmap.begin() + kBitmapFileHeaderSize,
                           bitmap.begin() + static_cast<std::ptrdiff_t>(pixel_offset_));
     pixel_buffer_.assign(image_size, 0);
+    // The picture a damaged first frame leaves in its place.
+    CopyBitmapFile(*first, pixel_offset_, pixel_buffer_);
 
     AviStreamInfo info;
     info.type = kStreamTypeVideo;
@@ -179,8 +239,8 @@ void Exporter::CreateAvi(const QString& file_name, std::int32_t frames_per_secon
       if (!ChooseCodec()) return;
     }
     try {
-      if (AviMakeCompressedStream(compressed_, video_, compress_options_) == kAviOk &&
-          AviStreamSetFormat(compressed_, 0, format_buffer_) == kAviOk) {
+      stream_made_ = AviMakeCompressedStream(compressed_, video_, compress_options_) == kAviOk;
+      if (stream_made_ && AviStreamSetFormat(compressed_, 0, format_buffer_) == kAviOk) {
         SetShown(true, codec_text_, controls_enabled_);
       }
     } catch (const std::exception&) {
@@ -232,22 +292,40 @@ void Exporter::BuildAvi() {
     StopVideo();
     return;
   }
-  const DecodedBitmap* bitmap = nullptr;
+  Stepped stepped = Stepped::kShown;
   try {
-    player_.StepForward();
+    stepped = Step();
     QCoreApplication::processEvents();
-    bitmap = FrameBitmap();
   } catch (const std::exception& error) {
     EndAfter(error);
     return;
   }
-  if (bitmap == nullptr) return;
+  if (stepped == Stepped::kNothingNew) {
+    reached_end_ = true;
+    return;
+  }
+  // A stretch the step could only creep through is one damaged place: its
+  // picture went in once, when the creeping began.
+  const bool stretch_goes_on = in_stretch_ && stepped != Stepped::kShown;
+  in_stretch_ = stepped == Stepped::kCrept;
+  if (stretch_goes_on) return;
+
+  const ScreenFrame frame = FrameOnScreen();
+  if (frame.damage) NoteDamage(*frame.damage);
+  if (frame.damage || stepped != Stepped::kShown) ++damaged_frames_;
+  // A frame that cannot be decompressed leaves the previous picture in
+  // the buffer, written again: the file keeps its timing.
+  if (frame.bitmap == nullptr && !frame.damage) return;
+  if (frame.bitmap != nullptr) CopyBitmapFile(*frame.bitmap, pixel_offset_, pixel_buffer_);
+  WriteFrame();
+}
+
+// Every frame is cut to the first frame's layout: its pixels are read from
+// where the first frame's were in its bitmap file, no further than the
+// first frame's size; a shorter frame leaves the rest as it was.
+void Exporter::WriteFrame() {
   int written = kAviOk;
   try {
-    // Every frame is cut to the first frame's layout: its pixels are read
-    // from where the first frame's were in its bitmap file, no further
-    // than the first frame's size; a shorter frame leaves the rest as it was.
-    CopyBitmapFile(*bitmap, pixel_offset_, pixel_buffer_);
     written = AviStreamWrite(compressed_, static_cast<std::int32_t>(sample_number_), 1,
                              pixel_buffer_, kWriteFlags);
   } catch (const std::exception&) {
@@ -283,21 +361,25 @@ void Exporter::EndAfter(const std::exception& error) {
 void Exporter::ReleaseWriter() {
   AviStreamRelease(video_);
   AviStreamRelease(compressed_);
+  const bool opened = file_ != nullptr;
   const int released = AviFileRelease(file_);
   AviFileExit();
   format_buffer_.clear();
   pixel_buffer_.clear();
+  if (opened) placed_ = stream_made_ && released == kAviOk;
+  stream_made_ = false;
   if (released != kAviOk) {
     failed_ = true;
     ShowWriteError();
   }
 }
 
+// The sound says a file is complete: none where no file took its place.
 void Exporter::StopVideo() {
   if (active_) ReleaseWriter();
   active_ = false;
   exporting_ = false;
-  if (!cancelled_ && options_.beep_when_complete) PlayWarningSound();
+  if (!cancelled_ && placed_ && options_.beep_when_complete) PlayWarningSound();
   stop_requested_ = false;
   range_.Hide();
   SetShown(false, QString(), true);

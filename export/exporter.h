@@ -3,9 +3,11 @@
 #include <QObject>
 #include <QString>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "export/export_options.h"
+#include "movie/player/player.h"
 #include "platform/avi_file.h"
 #include "platform/dialogs.h"
 
@@ -15,7 +17,6 @@ namespace velmora {
 
 struct DecodedBitmap;
 class ExportRange;
-class Player;
 
 // The export of the marked range to an AVI file. It drives the player: for
 // each frame it steps forward, lets pending events run, and writes the
@@ -39,6 +40,9 @@ class Exporter : public QObject {
   bool AllowClose();
 
   bool Exporting() const { return exporting_; }
+  // Frames of the last export that could not be loaded or decompressed, a
+  // stretch without frames counting once.
+  int DamagedFrames() const { return damaged_frames_; }
   // What the window shows of an export: its caption's mark, the codec's name
   // in the status bar, and whether the button panel can be used.
   bool CaptionMarked() const { return caption_marked_; }
@@ -49,19 +53,36 @@ class Exporter : public QObject {
   void stateChanged();
 
  private:
-  void CreateAvi(const QString& file_name, std::int32_t frames_per_second);
+  // The picture on screen as the export takes it: its pixels, or what its
+  // decode said when it could not be decompressed; neither when there is
+  // no picture.
+  struct ScreenFrame {
+    const DecodedBitmap* bitmap = nullptr;
+    std::optional<QString> damage;
+  };
+
+  void CreateAvi(const QString& file_name, std::int32_t frames_per_second,
+                 const DecodedBitmap* first);
   void BuildAvi();
+  // The forward step as the export takes it; the new picture is decoded
+  // at once, so that its failure is the export's to report, not a paint's.
+  Stepped Step();
+  ScreenFrame FrameOnScreen();
+  // A damaged first frame: steps on through the range to the first frame
+  // that decodes; nothing when none does.
+  ScreenFrame FirstWholeFrame();
+  // Writes the pixel buffer as the next sample.
+  void WriteFrame();
+  // A frame that cannot be decompressed: its error box, once an export.
+  void NoteDamage(const QString& text);
   void StopVideo();
   void Abandon();
   void ReleaseWriter();
   // "Error during Write to AVI File.", once an export.
   void ShowWriteError();
   bool ChooseCodec();
-  // The picture on screen, decompressed; nullptr when there is none. Throws
-  // the JpegError of a picture that cannot be decompressed.
-  const DecodedBitmap* FrameBitmap();
-  // A frame that could not be decompressed: its error box, and the export
-  // ends as if abandoned, its file finished with the frames written.
+  // Whatever else goes wrong: its error box, and the export ends as if
+  // abandoned, its file finished with the frames written.
   void EndAfter(const std::exception& error);
   void SetShown(bool caption_marked, const QString& codec_text, bool controls_enabled);
 
@@ -77,6 +98,12 @@ class Exporter : public QObject {
   bool cancelled_ = false;
   bool failed_ = false;  // ended without its completion message
   bool write_error_shown_ = false;
+  bool damage_shown_ = false;
+  bool reached_end_ = false;  // nothing whole after the last frame
+  bool in_stretch_ = false;   // passing bytes the step could only creep through
+  bool stream_made_ = false;  // a compressed stream: the file is to take its place
+  bool placed_ = false;       // this export's file stands at its name
+  int damaged_frames_ = 0;
   QString file_name_;
   AviFileHandle file_;
   AviStreamHandle video_;

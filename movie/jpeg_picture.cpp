@@ -29,7 +29,12 @@ const DecodedBitmap* JpegPicture::Bitmap() {
   // decompressor goes either way.
   state_ = State::kFailed;
   const std::unique_ptr<JpegDecoder> decoder = std::move(decoder_);
-  decoder->Decode(bitmap_);
+  try {
+    decoder->Decode(bitmap_);
+  } catch (const std::exception& error) {
+    decode_error_ = error.what();
+    throw;
+  }
   state_ = State::kDecoded;
   return &bitmap_;
 }

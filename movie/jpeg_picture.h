@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 
 #include "movie/decoded_bitmap.h"
 #include "movie/jpeg_decoder.h"
@@ -28,6 +29,8 @@ class JpegPicture {
   // that one time only; from then on there is nothing to show (nullptr).
   const DecodedBitmap* Bitmap();
   bool IsDecoded() const { return state_ == State::kDecoded; }
+  // What the failed decode said; empty while none has failed.
+  const std::string& DecodeError() const { return decode_error_; }
 
   // Takes the pixel storage of the picture before it, for its own decode.
   void ReusePixelsOf(JpegPicture& previous);
@@ -43,6 +46,7 @@ class JpegPicture {
   JpegHeader header_;
   State state_ = State::kCompressed;
   DecodedBitmap bitmap_;
+  std::string decode_error_;
 };
 
 }  // namespace velmora

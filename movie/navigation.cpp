@@ -18,16 +18,41 @@ ScanWindow Read(MovieState& movie, std::int64_t offset, std::int64_t limit = Sca
 
 }  // namespace
 
-FrameStream ForwardStep(MovieState& movie) {
+ForwardCut ForwardStepCut(MovieState& movie) {
   const ScanWindow window = Read(movie, movie.CurrentPos);
   const FrameCut cut = CutForward(window.bytes());
   // A window that met the end of the file without an end marker holds a
   // frame still being written, or nothing: stay, and read it whole once it
   // is complete. A full window without one moves on a byte.
   const bool at_end_of_file = window.n() < ScanWindowSize;
-  if (cut.end > 0 || !at_end_of_file) movie.CurrentPos += cut.end + 1;
+  ForwardFind found = ForwardFind::kFrame;
+  if (cut.end == 0) found = at_end_of_file ? ForwardFind::kNothingWhole : ForwardFind::kCreep;
+  if (found != ForwardFind::kNothingWhole) movie.CurrentPos += cut.end + 1;
   movie.MovieSize = movie.MovieStream->Size();
-  return Cut(window, cut.frame);
+  return {Cut(window, cut.frame), found};
+}
+
+FrameStream ForwardStep(MovieState& movie) {
+  return ForwardStepCut(movie).frame;
+}
+
+void SkipCreep(MovieState& movie, std::int64_t bound) {
+  // Each step from here finds the first end marker whose FF lies at or
+  // after it, once its window reaches that marker's D9.
+  std::int64_t reached = movie.MovieStream->Size() - ScanWindowSize + 1;
+  for (std::int64_t offset = movie.CurrentPos;;) {
+    const ScanWindow window = Read(movie, offset);
+    if (const std::optional<std::int64_t> d9 = FindEndMarker(window.bytes(), 0)) {
+      reached = offset + *d9 - ScanWindowSize + 1;
+      break;
+    }
+    if (window.n() < ScanWindowSize) break;
+    offset += window.n() - 1;  // a marker may straddle the two windows
+  }
+  const std::int64_t last_before_bound = std::max(movie.CurrentPos, bound - ScanWindowSize);
+  const std::int64_t target = std::max(movie.CurrentPos, std::min(reached, last_before_bound));
+  movie.CurrentPos = target;
+  movie.MovieStream->Seek(target - 1 + ScanWindowSize);
 }
 
 FrameStream BackStep(MovieState& movie) {

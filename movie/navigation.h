@@ -8,14 +8,33 @@ namespace velmora {
 
 // The movie's half of each navigation command: which window is read, which
 // bytes are handed on as the frame, and where CurrentPos, MovieSize and the
-// stream's own position are left. The window decides the rest (pausing,
-// the progress bar, showing the frame). Each expects an open stream.
+// stream's own position are left. The player does the rest (pausing, the
+// progress bar, showing the frame). Each expects an open stream.
+
+// What a forward step found in its window.
+enum class ForwardFind {
+  kFrame,         // an end marker: the bytes before it are the frame
+  kCreep,         // a full window without one: CurrentPos moved one byte on
+  kNothingWhole,  // the end of the file without one: CurrentPos stayed
+};
+struct ForwardCut {
+  FrameStream frame;
+  ForwardFind found = ForwardFind::kFrame;
+};
 
 // The bytes from CurrentPos to the first end marker; CurrentPos moves past
 // it. Without one, CurrentPos moves one byte on when the window was full,
 // and stays where it is when the window met the end of the file, which may
 // yet grow. The stream stays past the window.
+ForwardCut ForwardStepCut(MovieState& movie);
 FrameStream ForwardStep(MovieState& movie);
+
+// After a step that crept: moves CurrentPos to where creeping on, a byte a
+// step, would first find an end marker, or would meet the end of the file,
+// found in one pass over the bytes; no further than the last step whose
+// window still ends before `bound`. The stream is left where the step
+// before that place would have left it.
+void SkipCreep(MovieState& movie, std::int64_t bound);
 
 // The frame before the one whose start lies last before CurrentPos;
 // CurrentPos ends a few bytes past a start marker, the stream one byte

@@ -26,7 +26,7 @@ namespace velmora {
 
 inline constexpr int kAviOk = 0;
 inline constexpr int kAviErrorFileOpen = 1;      // the file cannot be made
-inline constexpr int kAviErrorBadParameter = 2;  // no stream, a rate of 0 or less, a bad mode
+inline constexpr int kAviErrorBadParameter = 2;  // no stream, a rate it cannot hold, a bad mode
 inline constexpr int kAviErrorBadFormat = 3;     // a format this layer cannot take
 inline constexpr int kAviErrorNoCompressor = 4;  // no codec for the handler asked for
 inline constexpr int kAviErrorWrite = 5;         // the disk took no more
@@ -48,6 +48,10 @@ std::string FourCCText(std::uint32_t code);
 
 inline constexpr std::uint32_t kStreamTypeVideo = FourCC("vids");
 inline constexpr std::uint32_t kUncompressedFrames = FourCC("DIB ");
+
+// The highest rate a stream header holds as given; above it readers would
+// be told another.
+inline constexpr std::int32_t kAviLargestRate = 65535;
 
 // AviFileOpen's mode: create, write.
 inline constexpr std::uint32_t kAviOpenCreate = 0x1000;

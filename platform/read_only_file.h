@@ -28,4 +28,8 @@ std::unique_ptr<SeekableStream> OpenReadOnlyFile(const std::string& path);
 // True when path names an existing regular file.
 bool FileExists(const std::string& path);
 
+// True when both paths name one existing file, through links or other
+// names for it.
+bool SameFile(const std::string& a, const std::string& b);
+
 }  // namespace velmora

@@ -17,23 +17,23 @@ Player::Player(int frame_delay, QObject* parent)
       frame_timer_(CurrentTimerFactory().Create()),
       forward_repeat_(CurrentTimerFactory().Create()),
       back_repeat_(CurrentTimerFactory().Create()) {
-  frame_timer_->OnTimer = [this] { RunTimed(TimedCommand::kFrameTick, &Player::StepForward); };
+  frame_timer_->OnTimer = [this] { RunTimed(TimedCommand::kFrameTick, [this] { StepForward(); }); };
   forward_repeat_->OnTimer = [this] {
     forward_repeat_->SetInterval(ShiftIsDown() ? kFastJogRepeat : kJogRepeat);
-    RunTimed(TimedCommand::kForwardRepeat, &Player::StepForward);
+    RunTimed(TimedCommand::kForwardRepeat, [this] { StepForward(); });
   };
   back_repeat_->OnTimer = [this] {
     back_repeat_->SetInterval(ShiftIsDown() ? kFastJogRepeat : kJogRepeat);
-    RunTimed(TimedCommand::kBackRepeat, &Player::StepBack);
+    RunTimed(TimedCommand::kBackRepeat, [this] { StepBack(); });
   };
   SetDelay(frame_delay);
 }
 
 Player::~Player() = default;
 
-void Player::RunTimed(TimedCommand command, void (Player::*step)()) {
+void Player::RunTimed(TimedCommand command, const std::function<void()>& step) {
   try {
-    (this->*step)();
+    step();
   } catch (const std::exception& error) {
     emit failed(command, QString::fromUtf8(error.what()));
   }
@@ -83,17 +83,34 @@ void Player::PutProgressOnBar() {
       std::clamp<std::int64_t>(ProgressPercent(movie_.CurrentPos, movie_.MovieSize), 0, 100)));
 }
 
-void Player::StepForward() {
-  if (!HasMovie()) return;
-  ShowStepped(ForwardStep(movie_));
+Stepped Player::StepForward() {
+  if (!HasMovie()) return Stepped::kNothingNew;
+  ForwardCut cut = ForwardStepCut(movie_);
+  const bool shown = ShowStepped(std::move(cut.frame));
+  switch (cut.found) {
+    case ForwardFind::kCreep:
+      return Stepped::kCrept;
+    case ForwardFind::kNothingWhole:
+      return Stepped::kNothingNew;
+    case ForwardFind::kFrame:
+      break;
+  }
+  return shown ? Stepped::kShown : Stepped::kNotShown;
 }
 
-void Player::ShowStepped(FrameStream frame) {
+void Player::SkipCreep(std::int64_t bound) {
+  if (!HasMovie()) return;
+  velmora::SkipCreep(movie_, bound);
+  PutProgressOnBar();
+}
+
+bool Player::ShowStepped(FrameStream frame) {
   PutProgressOnBar();
   try {
     ShowFrame(std::move(frame));
+    return true;
   } catch (const std::exception&) {
-    // The picture stays as it was.
+    return false;  // the picture stays as it was
   }
 }
 

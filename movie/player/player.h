@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -14,6 +15,11 @@ namespace velmora {
 class Timer;
 
 enum class JogButton { kForward, kBack };
+
+// What a forward step came to: a frame shown, a frame that could not be
+// loaded (the picture stays), a window without an end marker crept past a
+// byte at a time, or nothing whole after the last frame.
+enum class Stepped { kShown, kNotShown, kCrept, kNothingNew };
 
 // The commands the player runs from its own timers, whose failures it
 // reports through `failed` rather than throwing.
@@ -49,7 +55,11 @@ class Player : public QObject {
 
   // The forward step: a frame that cannot be shown leaves the picture as it
   // was; any other failure is thrown.
-  void StepForward();
+  Stepped StepForward();
+  // After a step that crept, passes the rest of that stretch in one go, as
+  // far as creeping on would go before a frame, the end of the file or the
+  // last window before `bound`; nothing is shown.
+  void SkipCreep(std::int64_t bound);
   // The back step; throws what went wrong, which its callers ignore.
   void StepBack();
   // The first frame. Throws when it cannot be shown, and then does not pause.
@@ -108,13 +118,13 @@ class Player : public QObject {
   void ShowFrame(FrameStream frame);
   // The forward step's half after the read: a frame that cannot be shown
   // leaves the picture as it was.
-  void ShowStepped(FrameStream frame);
+  bool ShowStepped(FrameStream frame);
   void PutProgressOnBar();
   void SetBarPosition(int position);
   void SetPlaying(bool playing);
   void SetRunChosen(bool chosen);
   Timer& RepeatTimer(JogButton button);
-  void RunTimed(TimedCommand command, void (Player::*step)());
+  void RunTimed(TimedCommand command, const std::function<void()>& step);
 
   MovieState movie_;
   QString file_name_;

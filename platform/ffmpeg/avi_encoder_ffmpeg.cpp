@@ -215,6 +215,9 @@ int AviEncoder::Encode(std::span<const std::uint8_t> pixels, std::int64_t index,
   const int strides[4] = {-static_cast<int>(stride), 0, 0, 0};
   sws_scale(scaler_.get(), source, strides, 0, format_.height, frame_->data, frame_->linesize);
   frame_->pts = index;
+  // A fixed quantiser is asked for frame by frame; the context's alone
+  // leaves the encoder at its own.
+  if (context_->flags & AV_CODEC_FLAG_QSCALE) frame_->quality = context_->global_quality;
   if (avcodec_send_frame(context_.get(), frame_.get()) < 0) return kAviErrorWrite;
   return Drain(sink);
 }

@@ -69,8 +69,9 @@ class AviFile {
 
   int AddStream(const AviStreamInfo& info) {
     if (stream_ != nullptr) return kAviErrorBadParameter;  // one stream a file
-    if (info.type != kStreamTypeVideo || info.rate <= 0 || info.scale == 0 ||
-        info.frame_right <= info.frame_left || info.frame_bottom <= info.frame_top) {
+    if (info.type != kStreamTypeVideo || info.rate <= 0 || info.rate > kAviLargestRate ||
+        info.scale == 0 || info.frame_right <= info.frame_left ||
+        info.frame_bottom <= info.frame_top) {
       return kAviErrorBadParameter;
     }
     stream_ = avformat_new_stream(context_.get(), nullptr);

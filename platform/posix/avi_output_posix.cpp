@@ -41,12 +41,15 @@ std::unique_ptr<AviOutput> AviOutput::Create(const std::string& path) {
   const std::optional<std::string> place = FollowLinks(path);
   if (!place) return nullptr;
   struct stat existing {};
-  if (::stat(place->c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
-    errno = S_ISDIR(existing.st_mode) ? EISDIR : EINVAL;
-    return nullptr;
+  if (::stat(place->c_str(), &existing) == 0) {
+    if (!S_ISREG(existing.st_mode)) {
+      errno = S_ISDIR(existing.st_mode) ? EISDIR : EINVAL;
+      return nullptr;
+    }
+    if (!MayReplace(*place, existing)) return nullptr;
   }
   std::string temp;
-  const int fd = CreateBeside(*place, temp);
+  const int fd = CreatePartBeside(*place, temp);
   if (fd < 0) return nullptr;
   return std::unique_ptr<AviOutput>(new AviOutput(fd, std::move(temp), *place));
 }
@@ -92,10 +95,16 @@ bool AviOutput::HoldBack(std::int64_t bytes) {
     if (held_fd_ < 0) return false;
     ::unlink(path.c_str());
   }
-  const std::int64_t target = (bytes + kHoldBackStep - 1) / kHoldBackStep * kHoldBackStep;
-  if (!GrowBy(target - held_, held_fd_, held_)) return false;
-  held_ = target;
-  return true;
+  // In steps, to spare the disk a call a frame; on a nearly full disk, only
+  // what is asked.
+  const std::int64_t step = (bytes + kHoldBackStep - 1) / kHoldBackStep * kHoldBackStep;
+  for (const std::int64_t target : {step, bytes}) {
+    if (GrowBy(target - held_, held_fd_, held_)) {
+      held_ = target;
+      return true;
+    }
+  }
+  return false;
 }
 
 bool AviOutput::Write(std::span<const std::uint8_t> bytes) {

@@ -1,7 +1,6 @@
 #include "platform/posix/file_places.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,6 +8,21 @@
 #include <filesystem>
 
 namespace velmora {
+namespace {
+
+// Room in a file name for what a hidden name adds to it.
+bool Fits(const std::string& name) {
+  return name.size() <= NAME_MAX;
+}
+
+int Unique(const std::filesystem::path& folder, const std::string& name, const std::string& suffix,
+           std::string& created) {
+  const std::string wanted = "." + name + ".XXXXXX" + suffix;
+  created = (folder / (Fits(wanted) ? wanted : ".velmorascope.XXXXXX" + suffix)).string();
+  return ::mkostemps(created.data(), static_cast<int>(suffix.size()), O_CLOEXEC);
+}
+
+}  // namespace
 
 std::optional<std::string> FollowLinks(const std::string& path) {
   std::filesystem::path place = path;
@@ -27,8 +41,26 @@ std::optional<std::string> FollowLinks(const std::string& path) {
 
 int CreateBeside(const std::string& place, std::string& created) {
   const std::filesystem::path target = place;
-  created = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
-  return ::mkostemp(created.data(), O_CLOEXEC);
+  return Unique(target.parent_path(), target.filename().string(), "", created);
+}
+
+int CreatePartBeside(const std::string& place, std::string& created) {
+  const std::filesystem::path target = place;
+  const std::string part = "." + target.filename().string() + ".part";
+  if (Fits(part)) {
+    created = (target.parent_path() / part).string();
+    const int fd = ::open(created.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return Unique(target.parent_path(), target.filename().string(), ".part", created);
+}
+
+bool MayReplace(const std::string& place, const struct stat& existing) {
+  if ((existing.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+    errno = EACCES;
+    return false;
+  }
+  return ::access(place.c_str(), W_OK) == 0;
 }
 
 unsigned NewFileMode() {

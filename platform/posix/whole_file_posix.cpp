@@ -97,7 +97,7 @@ void WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes
   if (exists && !S_ISREG(existing.st_mode)) {
     throw FileWriteError(FileWriteError::Stage::kCreate, path, NotARegularFile(existing.st_mode));
   }
-  if (exists && ::access(place->c_str(), W_OK) != 0) {
+  if (exists && !MayReplace(*place, existing)) {
     throw FileWriteError(FileWriteError::Stage::kCreate, path, errno);
   }
 

@@ -59,6 +59,30 @@ class ExportTest : public WindowTest {
     return path;
   }
 
+  // Watches each frame the export shows, as the person would see it.
+  template <typename Watch>
+  void OnEachFrame(Watch watch) {
+    QObject::connect(&player(), &Player::pictureChanged, window_.get(), watch);
+  }
+  QString LastMessage() const {
+    return dialogs_.messages.empty() ? QString() : dialogs_.messages.back().text;
+  }
+  QStringList Messages() const {
+    QStringList texts;
+    for (const auto& message : dialogs_.messages) texts << message.text;
+    return texts;
+  }
+  void UncheckCompressionOptions() { Action("compressionOptionsAction").trigger(); }
+  static QString Completion(const std::string& path) {
+    return "The AVI Export " + Q(path) + " is complete.";
+  }
+  // A settings file holding the frame rate, read by the next window.
+  void WriteFramesPerSecondSetting(const std::string& fps) {
+    std::filesystem::create_directories(std::filesystem::path(SettingsFilePath()).parent_path());
+    const std::string text = "[Player]\nFPS=" + fps + "\n";
+    WriteFile(SettingsFilePath(), ByteVector(text.begin(), text.end()));
+  }
+
   // How many frames the export writes from where the movie stands: it steps
   // while the stream's own position, the end of the window last read, lies
   // before the end of the range.
@@ -89,6 +113,8 @@ class ExportTest : public WindowTest {
 
   std::vector<ByteVector> frames_;
   std::unique_ptr<MainWindow> window_;
+  int sounds_ = 0;
+  ScopedSoundPlayer sound_{[this] { ++sounds_; }};
 };
 
 }  // namespace velmora::testing

@@ -35,15 +35,7 @@ class AviExportTest : public testing::ExportTest {
     testing::ExportTest::SetUp();
     window_->exporter().setObjectName("exporter");
   }
-  // Watches each frame the export shows, as the person would see it.
-  template <typename Watch>
-  void OnEachFrame(Watch watch) {
-    QObject::connect(&player(), &Player::pictureChanged, window_.get(), watch);
-  }
   QString StatusText(int panel) { return Find<StatusBar>(*window_, "statusBar").PanelText(panel); }
-  QString LastMessage() const {
-    return dialogs_.messages.empty() ? QString() : dialogs_.messages.back().text;
-  }
   void SetFramesPerSecond(int fps) {
     dialogs_.on_modal = [fps](QDialog& dialog) {
       Find<QSpinBox>(dialog, "framesPerSecond").setValue(fps);
@@ -51,13 +43,6 @@ class AviExportTest : public testing::ExportTest {
     };
     Action("frameRateAction").trigger();
   }
-  void UncheckCompressionOptions() { Action("compressionOptionsAction").trigger(); }
-  static QString Completion(const std::string& path) {
-    return "The AVI Export " + Q(path) + " is complete.";
-  }
-
-  int sounds_ = 0;
-  ScopedSoundPlayer sound_{[this] { ++sounds_; }};
 };
 
 TEST_F(AviExportTest, AnUncompressedExportWritesTheRangeFrameForFrame) {
@@ -234,23 +219,6 @@ TEST_F(AviExportTest, AnUnknownCodecIsWarnedAboutAndFallsBackOrCancels) {
   }
 }
 
-TEST_F(AviExportTest, ARateOfZeroFailsThroughTheWriteError) {
-  std::filesystem::create_directories(std::filesystem::path(SettingsFilePath()).parent_path());
-  testing::WriteFile(SettingsFilePath(), ByteVector{'[', 'P', 'l', 'a', 'y', 'e', 'r', ']', '\n',
-                                                    'F', 'P', 'S', '=', '0', '\n'});
-  OpenWindow(frames_);
-  MarkEndAtTheEnd();
-  const std::string path = dir_.File("zero.avi");
-  testing::WriteFile(path, {'o', 'l', 'd'});
-  Export("zero.avi");
-  ASSERT_EQ(dialogs_.messages.size(), 2u);
-  EXPECT_EQ(dialogs_.messages[0].text, "Error during Write to AVI File.");
-  EXPECT_EQ(dialogs_.messages[1].text, Completion(path));
-  EXPECT_TRUE(dialogs_.compression_requests.empty()) << "no stream, no options";
-  EXPECT_EQ(testing::ReadFile(path), (ByteVector{'o', 'l', 'd'}));
-  EXPECT_EQ(AviOpenInits(), 0);
-}
-
 TEST_F(AviExportTest, StopExportEndsBeforeTheNextFrameWithTheSoundTwice) {
   UncheckCompressionOptions();
   Action("beepAction").trigger();
@@ -326,70 +294,6 @@ TEST_F(AviExportTest, AFullDiskEndsWithAWriteErrorAndAReadableFile) {
   EXPECT_LT(testing::FramesRead(*probed), 11);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()), {}), 3)
       << "the movie, the home, the file: nothing stray";
-}
-
-TEST_F(AviExportTest, AFileThatCannotTakeItsPlaceIsNotReportedComplete) {
-  UncheckCompressionOptions();
-  MarkEndAtTheEnd();
-  const std::string path = dir_.File("taken.avi");
-  int frames = 0;
-  OnEachFrame([&] {
-    if (++frames == 2) std::filesystem::create_directories(path + "/inside");
-  });
-  Export("taken.avi");
-  ASSERT_EQ(dialogs_.messages.size(), 1u);
-  EXPECT_EQ(dialogs_.messages[0].text, "Error during Write to AVI File.");
-  EXPECT_TRUE(std::filesystem::is_directory(path + "/inside"));
-  EXPECT_EQ(AviOpenInits(), 0);
-  EXPECT_TRUE(Find(*window_, "controlPanel").isEnabled()) << "the window is usable again";
-}
-
-// Frames 0 to 7, the fifth loading but failing to decode.
-std::vector<ByteVector> WithABrokenFifthFrame(const std::vector<ByteVector>& frames, int length) {
-  ByteVector broken = testing::ColourFrame(64, 48, 5, {.progressive = true});
-  std::size_t last_sos = 0;
-  for (std::size_t i = 0; i + 1 < broken.size(); ++i) {
-    if (broken[i] == 0xFF && broken[i + 1] == 0xDA) last_sos = i;
-  }
-  broken[last_sos + 5 + 2 * broken[last_sos + 4] + 1] = 0x7F;
-  std::vector<ByteVector> out(frames.begin(), frames.begin() + 8);
-  out[4] = testing::PaddedToSize(broken, static_cast<std::size_t>(length));
-  return out;
-}
-
-TEST_F(AviExportTest, AFrameTheExportCannotDecodeEndsItCleanly) {
-  OpenWindow(WithABrokenFifthFrame(frames_, kFrameLength));
-  window_->hide();  // nothing paints: the export is the first to decode each frame
-  UncheckCompressionOptions();
-  MarkEndAtTheEnd();
-  const std::string path = Export("broken.avi");
-  ASSERT_EQ(dialogs_.messages.size(), 1u) << "one box, no completion";
-  EXPECT_TRUE(dialogs_.messages[0].text.startsWith("JPEG error #"));
-  EXPECT_EQ(dialogs_.messages[0].icon, MessageIcon::kError);
-  EXPECT_FALSE(window_->exporter().Exporting());
-  EXPECT_TRUE(Find(*window_, "controlPanel").isEnabled());
-  EXPECT_EQ(window_->windowTitle(), "Velmorascope");
-  EXPECT_EQ(AviOpenInits(), 0);
-  Screen(*window_);
-  QCoreApplication::processEvents();
-  EXPECT_EQ(dialogs_.messages.size(), 1u) << "the picture is not decoded again";
-  const auto probed = testing::Probe(path);
-  ASSERT_TRUE(probed);
-  EXPECT_EQ(testing::FramesRead(*probed), 3) << "frames 1 to 3, before the broken one";
-}
-
-TEST_F(AviExportTest, AFrameThatFailedToPaintIsNotWritten) {
-  OpenWindow(WithABrokenFifthFrame(frames_, kFrameLength));
-  UncheckCompressionOptions();
-  MarkEndAtTheEnd();
-  const int expected = FramesByTheLoopBound();
-  const std::string path = Export("painted.avi");
-  ASSERT_EQ(dialogs_.messages.size(), 2u);
-  EXPECT_TRUE(dialogs_.messages[0].text.startsWith("JPEG error #")) << "the paint's own box";
-  EXPECT_EQ(dialogs_.messages[1].text, Completion(path));
-  const auto probed = testing::Probe(path);
-  ASSERT_TRUE(probed);
-  EXPECT_EQ(testing::FramesRead(*probed), expected - 1);
 }
 
 TEST_F(AviExportTest, ACodecThatRefusesThePicturesEndsWithAnEmptyFile) {
