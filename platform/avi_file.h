@@ -49,9 +49,9 @@ std::string FourCCText(std::uint32_t code);
 inline constexpr std::uint32_t kStreamTypeVideo = FourCC("vids");
 inline constexpr std::uint32_t kUncompressedFrames = FourCC("DIB ");
 
-// The highest rate a stream header holds as given; above it readers would
-// be told another.
-inline constexpr std::int32_t kAviLargestRate = 65535;
+// The highest rate the file is written with as given: the muxer writes any
+// higher video rate as 600, and readers would be told another.
+inline constexpr std::int32_t kAviLargestRate = 1000;
 
 // AviFileOpen's mode: create, write.
 inline constexpr std::uint32_t kAviOpenCreate = 0x1000;

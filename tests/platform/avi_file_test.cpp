@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -71,7 +74,7 @@ struct Writer {
 
 // Opens, makes the stream and its compressed form, as the export does.
 int StartWriting(Writer& w, const std::string& path, int width, int height, std::int32_t rate,
-                 std::uint32_t handler) {
+                 std::uint32_t handler, std::uint32_t quality = 7500) {
   AviFileInit();
   EXPECT_EQ(AviFileOpen(w.file, path, kAviOpenCreate | kAviOpenWrite | 0x4), kAviOk);
   AviStreamInfo info;
@@ -84,7 +87,7 @@ int StartWriting(Writer& w, const std::string& path, int width, int height, std:
   if (created != kAviOk) return created;
   AviCompressOptions options;
   options.handler = handler;
-  options.quality = 7500;
+  options.quality = quality;
   return AviMakeCompressedStream(w.compressed, w.video, options);
 }
 
@@ -281,13 +284,136 @@ TEST_F(AviFileTest, AFullDiskEndsWithAReadableFileOfTheFramesWritten) {
   EXPECT_LE(frames, written + 1) << "the frame that filled the disk is whole or absent";
 }
 
-TEST_F(AviFileTest, OnlyRegularFilesAreWriteTargets) {
+TEST_F(AviFileTest, OnlyRegularFilesTheUserMayReplaceAreWriteTargets) {
   AviFileHandle file;
   EXPECT_EQ(AviFileOpen(file, "/dev/full", kAviOpenCreate | kAviOpenWrite), kAviErrorFileOpen);
   EXPECT_EQ(AviFileOpen(file, dir_.path().string(), kAviOpenCreate | kAviOpenWrite),
             kAviErrorFileOpen);
   EXPECT_EQ(AviFileOpen(file, Path("a.avi"), kAviOpenWrite), kAviErrorBadParameter);
+  for (const mode_t mode : {0444, 0000}) {
+    const std::string path = Path("read-only.avi");
+    testing::WriteFile(path, {'o', 'l', 'd'});
+    ::chmod(path.c_str(), mode);
+    EXPECT_EQ(AviFileOpen(file, path, kAviOpenCreate | kAviOpenWrite), kAviErrorFileOpen);
+    ::chmod(path.c_str(), 0644);
+    EXPECT_EQ(testing::ReadFile(path), (ByteVector{'o', 'l', 'd'}));
+  }
   EXPECT_FALSE(file);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()), {}), 1);
+}
+
+// What stands beside the place while the file is written, and after.
+std::vector<std::string> Beside(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST_F(AviFileTest, TheFileGrowsAsAPartAPersonRecognisesAndNeverTakesAnotherOne) {
+  const std::string long_name = std::string(250, 'n') + ".avi";
+  struct Case {
+    std::string name;
+    bool part_taken;  // a ".part" of that name left by someone else
+  };
+  for (const Case& c :
+       {Case{"movie.avi", false}, Case{"movie.avi", true}, Case{long_name, false}}) {
+    SCOPED_TRACE(c.name.size());
+    std::filesystem::remove_all(dir_.path());
+    std::filesystem::create_directories(dir_.path());
+    const std::string path = Path(c.name.c_str());
+    const std::string part = "." + c.name + ".part";
+    if (c.part_taken) testing::WriteFile(Path(part.c_str()), {'n', 'o', 't', ' ', 'm', 'e'});
+    Writer w;
+    ASSERT_EQ(StartWriting(w, path, 16, 16, 5, kUncompressedFrames), kAviOk);
+    ASSERT_EQ(AviStreamSetFormat(w.compressed, 0, BitmapFormat(16, 16, 24)), kAviOk);
+    ASSERT_EQ(AviStreamWrite(w.compressed, 1, 1, BitmapPixels(16, 16, 24, 0), 0), kAviOk);
+    const std::vector<std::string> during = Beside(dir_.path());
+    ASSERT_EQ(during.size(), c.part_taken ? 2u : 1u);
+    if (c.name.size() < 200 && !c.part_taken) {
+      EXPECT_EQ(during[0], part);
+    }
+    for (const std::string& name : during) {
+      EXPECT_EQ(name.front(), '.') << "hidden";
+      EXPECT_TRUE(name.ends_with(".part")) << name;
+    }
+    EXPECT_EQ(StopWriting(w), kAviOk);
+    EXPECT_EQ(testing::FramesRead(*testing::Probe(path)), 1);
+    EXPECT_EQ(Beside(dir_.path()).size(), c.part_taken ? 2u : 1u);
+    if (c.part_taken) {
+      EXPECT_EQ(testing::ReadFile(Path(part.c_str())), (ByteVector{'n', 'o', 't', ' ', 'm', 'e'}));
+    }
+  }
+}
+
+TEST_F(AviFileTest, ARateTheHeaderCannotHoldIsRefusedAndOthersAreWrittenAsGiven) {
+  struct Case {
+    std::int32_t rate;
+    bool held;
+  };
+  for (const Case& c : {Case{1, true}, Case{30, true}, Case{kAviLargestRate, true},
+                        Case{kAviLargestRate + 1, false}, Case{65536, false}}) {
+    SCOPED_TRACE(c.rate);
+    const std::string path = Path("rate.avi");
+    std::filesystem::remove(path);
+    Writer w;
+    const int started = StartWriting(w, path, 16, 16, c.rate, kUncompressedFrames);
+    if (c.held) {
+      ASSERT_EQ(started, kAviOk);
+      ASSERT_EQ(AviStreamSetFormat(w.compressed, 0, BitmapFormat(16, 16, 24)), kAviOk);
+      ASSERT_EQ(AviStreamWrite(w.compressed, 1, 1, BitmapPixels(16, 16, 24, 0), 0), kAviOk);
+    } else {
+      EXPECT_EQ(started, kAviErrorBadParameter);
+    }
+    StopWriting(w);
+    const auto probed = testing::Probe(path);
+    ASSERT_EQ(probed.has_value(), c.held);
+    if (c.held) {
+      EXPECT_EQ(probed->at("r_frame_rate"), std::to_string(c.rate) + "/1");
+    }
+  }
+}
+
+TEST_F(AviFileTest, MsMpeg4TakesTheQualityChosenForEveryFrame) {
+  const int width = 320, height = 240;
+  std::vector<ByteVector> frames;
+  for (int k = 0; k < 6; ++k) frames.push_back(BitmapPixels(width, height, 24, k));
+  std::vector<ByteVector> files;
+  for (const std::uint32_t quality : {1000u, 9000u}) {
+    const std::string path = Path(quality == 1000 ? "low.avi" : "high.avi");
+    Writer w;
+    ASSERT_EQ(StartWriting(w, path, width, height, 10, FourCC("mp42"), quality), kAviOk);
+    ASSERT_EQ(AviStreamSetFormat(w.compressed, 0, BitmapFormat(width, height, 24)), kAviOk);
+    for (int k = 0; k < 6; ++k) {
+      ASSERT_EQ(AviStreamWrite(w.compressed, k + 1, 1, frames[static_cast<std::size_t>(k)], 0),
+                kAviOk);
+    }
+    StopWriting(w);
+    files.push_back(testing::ReadFile(path));
+  }
+  ASSERT_TRUE(files[0] != files[1]) << "two qualities, two files";
+  EXPECT_LT(files[0].size() * 2, files[1].size()) << "a lower quality makes smaller frames";
+}
+
+TEST_F(AviFileTest, ANearlyFullDiskStillTakesSmallFrames) {
+  const int width = 64, height = 48;
+  const std::string path = Path("small.avi");
+  int written = 0;
+  {
+    ScopedAviDiskSpace disk(100 * 1024);
+    Writer w;
+    ASSERT_EQ(StartWriting(w, path, width, height, 10, FourCC("msvc")), kAviOk);
+    ASSERT_EQ(AviStreamSetFormat(w.compressed, 0, BitmapFormat(width, height, 24)), kAviOk);
+    while (written < 5 && AviStreamWrite(w.compressed, written + 1, 1,
+                                         BitmapPixels(width, height, 24, written), 0) == kAviOk) {
+      ++written;
+    }
+    EXPECT_EQ(StopWriting(w), kAviOk);
+  }
+  EXPECT_EQ(written, 5);
+  EXPECT_EQ(testing::FramesRead(*testing::Probe(path)), 5);
 }
 
 }  // namespace
