@@ -260,7 +260,18 @@ TEST_F(AviExportTest, ClosingDuringAnExportAsksFirst) {
       EXPECT_TRUE(player().HasMovie()) << "the export still reads from it";
     }
   });
+  // What the person sees as the program closes: the window gone, the file
+  // finished and whole, then the completion message.
+  std::optional<int> frames_when_told;
+  bool window_gone_when_told = false;
+  dialogs_.while_message = [&] {
+    const auto probed = testing::Probe(dir_.File("closing.avi"));
+    if (probed) frames_when_told = testing::FramesRead(*probed);
+    window_gone_when_told = !window_->isVisible();
+  };
   const std::string path = Export("closing.avi");
+  EXPECT_EQ(frames_when_told, 4);
+  EXPECT_TRUE(window_gone_when_told);
   EXPECT_FALSE(closed_at_cancel);
   EXPECT_TRUE(closed_at_yes);
   ASSERT_EQ(dialogs_.confirmations.size(), 2u);
