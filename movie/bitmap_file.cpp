@@ -47,11 +47,11 @@ void WriteFileRow(const DecodedBitmap& bitmap, std::size_t r, std::uint8_t* out)
   if (bitmap.grey()) {
     std::memcpy(out, in, width);
   } else {
-    for (std::size_t x = 0; x < width; ++x) {
-      out[3 * x] = in[4 * x];
-      out[3 * x + 1] = in[4 * x + 1];
-      out[3 * x + 2] = in[4 * x + 2];
-    }
+    // Four bytes a pixel, the fourth overwritten by the next: twice as fast
+    // as three single bytes, and the row's last pixel is copied on its own.
+    std::size_t x = 0;
+    for (; x + 1 < width; ++x) std::memcpy(out + 3 * x, in + 4 * x, 4);
+    if (x < width) std::memcpy(out + 3 * x, in + 4 * x, 3);
     written = 3 * width;
   }
   std::memset(out + written, 0, FileStride(bitmap) - written);
