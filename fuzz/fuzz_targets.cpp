@@ -82,7 +82,12 @@ void Hive(const std::uint8_t* data, std::size_t size) {
   const auto hive =
       RegistryHive::FromRegText(std::string_view(reinterpret_cast<const char*>(data), size));
   if (!hive) return;
+  // What a hive read holds stays within its bound, and its written size is
+  // known before it is made.
+  Require(hive->Footprint() <=
+          RegistryHive::kMemoryPerTextByte * size + RegistryHive::kMemorySlack);
   const std::string text = hive->ToRegText();
+  Require(text.size() == hive->RegTextSize());
   const auto again = RegistryHive::FromRegText(text);
   Require(again.has_value());
   Require(again->ToRegText() == text);

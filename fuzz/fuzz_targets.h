@@ -15,7 +15,8 @@ void Scanner(const std::uint8_t* data, std::size_t size);
 void Picture(const std::uint8_t* data, std::size_t size);
 // The input as a settings file: read, a key written and read back.
 void Profile(const std::uint8_t* data, std::size_t size);
-// The input as a registry hive: read, written, and read again the same.
+// The input as a registry hive: read within its memory bound, written at
+// the size foretold, and read again the same.
 void Hive(const std::uint8_t* data, std::size_t size);
 
 }  // namespace velmora::fuzz

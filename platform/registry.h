@@ -14,9 +14,17 @@ namespace velmora {
 // value has the empty name. Stored as a text hive in the .reg export format.
 class RegistryHive {
  public:
-  // Keys nest no deeper than this, as on the system we follow; a hive file
-  // with deeper keys is damaged.
+  // Keys nest no deeper than this, and their names are no longer than
+  // this, as on the system we follow; a hive file with deeper keys or longer
+  // names is damaged.
   static constexpr std::size_t kMaxDepth = 512;
+  static constexpr std::size_t kMaxNameLength = 255;
+  // A hive read from text takes no more memory than this many times the
+  // text's size, and this much more; a text that would is damaged. Parents
+  // a key line leaves out are made for it, so without a bound a few bytes
+  // could ask for hundreds of keys.
+  static constexpr std::size_t kMemoryPerTextByte = 32;
+  static constexpr std::size_t kMemorySlack = std::size_t{1} << 20;
 
   struct Key {
     Key() = default;
@@ -33,8 +41,8 @@ class RegistryHive {
   };
 
   bool Exists(std::string_view path) const;
-  // Creates the key and any missing parents; false for an empty path or
-  // one deeper than kMaxDepth.
+  // Creates the key and any missing parents; false for an empty path, one
+  // deeper than kMaxDepth, or a name longer than kMaxNameLength.
   bool Create(std::string_view path);
   // False when the key does not exist.
   bool SetString(std::string_view path, std::string_view name, std::string_view data);
@@ -43,12 +51,18 @@ class RegistryHive {
   bool Delete(std::string_view path);
 
   std::string ToRegText() const;
+  // The length of ToRegText(), found without making it: every key's line
+  // names its whole path, so the text can be far longer than the one read.
+  std::size_t RegTextSize() const;
+  // About what the keys and values take in memory, as they were added.
+  std::size_t Footprint() const { return footprint_; }
   // Nothing when the text is not a hive we wrote (or could have).
   static std::optional<RegistryHive> FromRegText(std::string_view text);
 
  private:
   const Key* Find(std::string_view path) const;
   Key root_;
+  std::size_t footprint_ = 0;
 };
 
 // One operation's access to the hive file: read once, locked against other
@@ -83,6 +97,8 @@ class RegistryAccessor {
 
   // Larger than any hive this program writes by far; a larger file is damaged.
   static constexpr std::size_t kMaxHiveBytes = std::size_t{16} << 20;
+  // A save never writes more: past it, it fails and the file stays as it was.
+  static constexpr std::size_t kMaxSaveBytes = std::size_t{64} << 20;
 
   std::string path_;
   int lock_fd_ = -1;

@@ -55,9 +55,10 @@ std::optional<std::string> Unquote(std::string_view& s) {
   return std::nullopt;
 }
 
-// Writes every key below `root`, each with its full path, parents before
-// their subkeys, walking with a stack of its own rather than recursing.
-void Write(const RegistryHive::Key& root, std::string& out) {
+// Visits every key below `root` with its full path, parents before their
+// subkeys, walking with a stack of its own rather than recursing.
+template <typename Visit>
+void Walk(const RegistryHive::Key& root, Visit visit) {
   using Subkeys = std::map<std::string, RegistryHive::Key>;
   struct Level {
     Subkeys::const_iterator next;
@@ -76,20 +77,21 @@ void Write(const RegistryHive::Key& root, std::string& out) {
     path.resize(level.path_length);
     path += '\\';
     path += key.name;
-    out += '[';
-    out += kRoot;
-    out += path;
-    out += "]\n";
-    for (const auto& [folded, value] : key.values) {
-      out += value.first.empty() ? std::string("@") : Quote(value.first);
-      out += '=';
-      out += Quote(value.second);
-      out += '\n';
-    }
-    out += '\n';
+    visit(key, path);
     stack.push_back({key.subkeys.begin(), key.subkeys.end(), path.size()});
   }
 }
+
+std::size_t QuotedSize(std::string_view s) {
+  return 2 + s.size() + static_cast<std::size_t>(std::count_if(s.begin(), s.end(), [](char c) {
+           return c == '\\' || c == '"';
+         }));
+}
+
+// What a key and a value take in memory: the nodes of their maps, the
+// folded name kept beside the name as given, and the strings themselves.
+constexpr std::size_t kKeyBytes = sizeof(RegistryHive::Key) + 64;
+constexpr std::size_t kValueBytes = 128;
 
 }  // namespace
 
@@ -120,10 +122,16 @@ bool RegistryHive::Exists(std::string_view path) const {
 bool RegistryHive::Create(std::string_view path) {
   const auto parts = Split(path);
   if (parts.empty() || parts.size() > kMaxDepth) return false;
+  for (std::string_view part : parts) {
+    if (part.size() > kMaxNameLength) return false;
+  }
   Key* key = &root_;
   for (std::string_view part : parts) {
     Key& child = key->subkeys[Fold(part)];
-    if (child.name.empty()) child.name = std::string(part);
+    if (child.name.empty()) {
+      child.name = std::string(part);
+      footprint_ += kKeyBytes + 2 * part.size();
+    }
     key = &child;
   }
   return true;
@@ -132,9 +140,12 @@ bool RegistryHive::Create(std::string_view path) {
 bool RegistryHive::SetString(std::string_view path, std::string_view name, std::string_view data) {
   auto* key = const_cast<Key*>(Find(path));
   if (key == nullptr) return false;
-  auto& value = key->values[Fold(name)];
+  const auto [place, added] = key->values.try_emplace(Fold(name));
+  auto& value = place->second;
+  if (added) footprint_ += kValueBytes + 2 * name.size();
   if (value.first.empty()) value.first = std::string(name);
   value.second = std::string(data);
+  footprint_ += data.size();
   return true;
 }
 
@@ -160,13 +171,42 @@ bool RegistryHive::Delete(std::string_view path) {
 }
 
 std::string RegistryHive::ToRegText() const {
-  std::string out = std::string(kHeader) + "\n\n";
-  Write(root_, out);
+  std::string out;
+  out.reserve(RegTextSize());
+  out += kHeader;
+  out += "\n\n";
+  Walk(root_, [&out](const Key& key, const std::string& path) {
+    out += '[';
+    out += kRoot;
+    out += path;
+    out += "]\n";
+    for (const auto& [folded, value] : key.values) {
+      out += value.first.empty() ? std::string("@") : Quote(value.first);
+      out += '=';
+      out += Quote(value.second);
+      out += '\n';
+    }
+    out += '\n';
+  });
   return out;
+}
+
+std::size_t RegistryHive::RegTextSize() const {
+  std::size_t size = kHeader.size() + 2;
+  Walk(root_, [&size](const Key& key, const std::string& path) {
+    size += 1 + kRoot.size() + path.size() + 2;
+    for (const auto& [folded, value] : key.values) {
+      size +=
+          (value.first.empty() ? 1 : QuotedSize(value.first)) + 1 + QuotedSize(value.second) + 1;
+    }
+    size += 1;
+  });
+  return size;
 }
 
 std::optional<RegistryHive> RegistryHive::FromRegText(std::string_view text) {
   RegistryHive hive;
+  const std::size_t budget = kMemoryPerTextByte * text.size() + kMemorySlack;
   std::string current;
   bool header_seen = false;
   while (!text.empty()) {
@@ -185,7 +225,7 @@ std::optional<RegistryHive> RegistryHive::FromRegText(std::string_view text) {
       const std::string prefix = "[" + std::string(kRoot) + "\\";
       if (!line.starts_with(prefix) || line.back() != ']') return std::nullopt;
       current = std::string(line.substr(prefix.size(), line.size() - prefix.size() - 1));
-      if (!hive.Create(current)) return std::nullopt;
+      if (!hive.Create(current) || hive.footprint_ > budget) return std::nullopt;
       continue;
     }
     if (current.empty()) return std::nullopt;
@@ -202,6 +242,7 @@ std::optional<RegistryHive> RegistryHive::FromRegText(std::string_view text) {
     const auto data = Unquote(line);
     if (!data || !line.empty()) return std::nullopt;
     hive.SetString(current, name, *data);
+    if (hive.footprint_ > budget) return std::nullopt;
   }
   if (!header_seen) return RegistryHive();  // an empty file is an empty hive
   return hive;

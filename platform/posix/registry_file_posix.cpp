@@ -89,7 +89,10 @@ bool RegistryAccessor::DeleteKey(std::string_view path) {
   return Save();
 }
 
+// A hive whose text would pass the bound is not written at all, so that the
+// file on disk stays as it was.
 bool RegistryAccessor::Save() const {
+  if (hive_.RegTextSize() > kMaxSaveBytes) return false;
   const std::string text = hive_.ToRegText();
   try {
     WriteWholeFile(path_, text);

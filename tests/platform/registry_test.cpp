@@ -1,10 +1,12 @@
 #include "platform/registry.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "jpeg_fixtures.h"
 #include "scoped_env.h"
@@ -140,6 +142,90 @@ TEST_F(RegistryFileTest, AHiveNestedBeyondTheBoundIsDamagedNotACrash) {
   }
   EXPECT_EQ(testing::ReadFile(Hive() + ".damaged").size(), text.size()) << "kept aside";
   EXPECT_EQ(RegistryAccessor().ReadString("Software\\A", ""), "fresh");
+}
+
+// A hive file of `branches` keys, each `depth` levels deep with names of
+// `name_length` letters, as one key line each: their parents left out.
+std::string DeepHive(std::size_t branches, std::size_t depth, std::size_t name_length) {
+  const std::string name(name_length, 'n');
+  std::string text = "Windows Registry Editor Version 5.00\n\n";
+  for (std::size_t b = 0; b < branches; ++b) {
+    text += "[HKEY_CURRENT_USER\\" + std::to_string(b);
+    for (std::size_t level = 1; level < depth; ++level) text += "\\" + name;
+    text += "]\n@=\"x\"\n\n";
+  }
+  return text;
+}
+
+// Bytes the allocator holds for the program; nothing under a sanitizer,
+// whose allocator does not say.
+std::optional<std::size_t> HeapInUse() {
+#if defined(__SANITIZE_ADDRESS__)
+  return std::nullopt;
+#else
+  return mallinfo2().uordblks;
+#endif
+}
+
+struct HostileHive {
+  const char* what;
+  std::string text;
+  bool read;   // else damaged
+  bool saved;  // else the save is refused
+};
+
+TEST_F(RegistryFileTest, AHostileHiveIsDamagedOrRefusedAndNeverGrowsOnDisk) {
+  const std::vector<HostileHive> cases = {
+      {"one key 512 deep, names of 4000 letters (2 MB)", DeepHive(1, 512, 4000), false, false},
+      {"a name one letter too long", DeepHive(1, 2, RegistryHive::kMaxNameLength + 1), false,
+       false},
+      {"names as long as allowed", DeepHive(3, 2, RegistryHive::kMaxNameLength), true, true},
+      {"15 keys 512 deep, names of 255 letters (2 MB, 500 MB written out)",
+       DeepHive(15, 512, RegistryHive::kMaxNameLength), true, false},
+      {"300 keys 512 deep, one-letter names: 150,000 keys from 300 KB", DeepHive(300, 512, 1),
+       false, false},
+  };
+  for (const HostileHive& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::optional<std::size_t> before = HeapInUse();
+    const std::optional<RegistryHive> hive = RegistryHive::FromRegText(c.text);
+    const std::optional<std::size_t> after = HeapInUse();
+    ASSERT_EQ(hive.has_value(), c.read);
+    if (before && after) {
+      const std::size_t held = *after > *before ? *after - *before : 0;
+      EXPECT_LT(held, 48 * c.text.size() + (std::size_t{2} << 20)) << "memory while reading";
+    }
+    if (hive) {
+      EXPECT_LE(hive->Footprint(),
+                RegistryHive::kMemoryPerTextByte * c.text.size() + RegistryHive::kMemorySlack);
+      EXPECT_EQ(hive->RegTextSize() <= (std::size_t{64} << 20), c.saved) << "what is written";
+      if (c.saved) {
+        EXPECT_EQ(hive->ToRegText().size(), hive->RegTextSize());
+      }
+    }
+
+    // Through the program's own access: a damaged hive is kept aside and a
+    // fresh one written; a refused save leaves the file exactly as it was.
+    std::filesystem::remove_all(dir_.File("data"));
+    std::filesystem::create_directories(dir_.File("data/Ostrevane"));
+    testing::WriteFile(Hive(), testing::ByteVector(c.text.begin(), c.text.end()));
+    {
+      RegistryAccessor registry;
+      ASSERT_TRUE(registry.CreateKey("Software\\Classes\\.mjpg"));
+      if (c.saved || !c.read) {
+        registry.WriteString("Software\\Classes\\.mjpg", "", "Quorvane");
+      } else {
+        EXPECT_THROW(registry.WriteString("Software\\Classes\\.mjpg", "", "Quorvane"),
+                     std::runtime_error);
+      }
+    }
+    if (!c.read) {
+      EXPECT_EQ(testing::ReadFile(Hive() + ".damaged").size(), c.text.size()) << "kept aside";
+      EXPECT_LT(testing::ReadFile(Hive()).size(), 200u) << "a fresh hive";
+    } else if (!c.saved) {
+      EXPECT_EQ(Text(Hive()), c.text) << "the file is left as it was";
+    }
+  }
 }
 
 TEST_F(RegistryFileTest, ReadingNeedsNoLock) {

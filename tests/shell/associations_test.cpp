@@ -157,6 +157,30 @@ TEST_F(AssociationsTest, AValueThatCannotBeWrittenIsReportedAndTheDialogStaysOpe
   EXPECT_FALSE(std::filesystem::exists(DesktopEntry())) << "the desktop follows no failed change";
 }
 
+TEST_F(AssociationsTest, AHiveThatWouldGrowPastItsBoundOnSaveIsLeftAsItWas) {
+  // 15 keys 512 deep with names of 255 letters, their parents left out: 2 MB
+  // that every key's own line would make some 500 MB.
+  std::string text = "Windows Registry Editor Version 5.00\n\n";
+  for (int branch = 0; branch < 15; ++branch) {
+    text += "[HKEY_CURRENT_USER\\" + std::to_string(branch);
+    for (int level = 1; level < 512; ++level) text += "\\" + std::string(255, 'n');
+    text += "]\n\n";
+  }
+  std::filesystem::create_directories(std::filesystem::path(Hive()).parent_path());
+  testing::WriteFile(Hive(), testing::ByteVector(text.begin(), text.end()));
+  auto window = Start();
+  dialogs_.on_modal = [&](QDialog& dialog) {
+    Find<QCheckBox>(dialog, "setAssociationBox").setChecked(true);
+    QTest::mouseClick(&Find(dialog, "okButton"), Qt::LeftButton);
+    dialog.close();
+  };
+  Find<QAction>(*window, "associationsAction").trigger();
+  ASSERT_EQ(dialogs_.messages.size(), 1u);
+  EXPECT_EQ(dialogs_.messages[0].text, "Failed to set data for ''");
+  EXPECT_TRUE(HiveText() == text) << "the file on disk is exactly as it was";
+  EXPECT_FALSE(std::filesystem::exists(DesktopEntry()));
+}
+
 TEST_F(AssociationsTest, EscapeAndTheCloseBoxDoNotDismissTheDialog) {
   auto window = Start();
   bool open_after = false;
