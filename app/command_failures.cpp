@@ -28,6 +28,7 @@ OnFailure FailurePolicy(Command command) {
     case Command::kFirstRunPrompt:
     case Command::kSaveSettings:
     case Command::kExport:
+    case Command::kExportFrame:  // a frame the export cannot decompress, once an export
     case Command::kFrameRate:
       break;
   }

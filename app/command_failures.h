@@ -3,32 +3,9 @@
 #include <QString>
 #include <functional>
 
-namespace velmora {
+#include "movie/player/command.h"
 
-// Every command a person can give, and what runs by itself, by what becomes
-// of its failures.
-enum class Command {
-  kStartUp,
-  kOpen,
-  kStepForward,
-  kStepBack,
-  kHome,
-  kEnd,
-  kSeek,
-  kFrameTick,
-  kForwardRepeat,
-  kBackRepeat,
-  kPaint,
-  kSnapshot,
-  kHelp,
-  kAbout,
-  kVersion,
-  kAssociations,
-  kFirstRunPrompt,
-  kSaveSettings,
-  kExport,
-  kFrameRate,
-};
+namespace velmora {
 
 enum class OnFailure { kShowErrorBox, kIgnore };
 

@@ -127,12 +127,19 @@ void MainWindow::UpdateExportMenu() {
   const bool open = player_->HasMovie();
   const ExportRange& range = *export_range_;
   export_action_->setEnabled(open && range.start().visible &&
-                             player_->movie().CurrentPos < range.end_pos() &&
-                             !exporter_->Exporting());
+                             player_->CurrentPos() < range.end_pos() && !exporter_->Exporting());
   stop_export_action_->setEnabled(open && exporter_->Exporting());
   compression_options_action_->setEnabled(open);
   clear_markers_action_->setEnabled(range.start().visible);
   restore_markers_action_->setEnabled(range.CanRestore());
+}
+
+// The frames of a damaged recording fail one after another while the box
+// is open and playback goes on: one box at a time for each command.
+void MainWindow::ShowFailure(Command command, const QString& text) {
+  if (!failures_shown_.insert(command).second) return;
+  ReportFailure(command, text);
+  failures_shown_.erase(command);
 }
 
 void MainWindow::ShowMarkers() {

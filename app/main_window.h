@@ -3,9 +3,11 @@
 #include <QMainWindow>
 #include <QStringList>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "app/settings.h"
+#include "movie/player/command.h"
 #include "platform/dialogs.h"
 #include "platform/file_associations.h"
 
@@ -77,6 +79,7 @@ class MainWindow : public QMainWindow {
   void UpdateControls();
   // The Export menu's commands, as they stand each time it opens.
   void UpdateExportMenu();
+  void ShowFailure(Command command, const QString& text);
   void ShowMarkers();
   void ApplyHintSwitch();
   void FitPicture();
@@ -106,7 +109,7 @@ class MainWindow : public QMainWindow {
   ExportRange* export_range_ = nullptr;
   Exporter* exporter_ = nullptr;
   bool hints_shown_ = true;
-  bool picture_error_open_ = false;
+  std::set<Command> failures_shown_;  // whose box is open
   FileDialogRequest open_request_;
   FileDialogRequest snapshot_request_;
 

@@ -75,7 +75,8 @@ void MainWindow::BuildControls(QWidget* client) {
   picture_frame_->setPalette(black);
   anchors_->Place(picture_frame_, QRect(1, 1, 471, 350), kAllEdges);
 
-  picture_view_ = new ImageView(picture_frame_);
+  picture_view_ = new ImageView(
+      [this] { return player_ != nullptr ? player_->PixelsToShow() : nullptr; }, picture_frame_);
   picture_view_->setObjectName("pictureView");
   picture_view_->setGeometry(1, -1, 469, 352);
   picture_view_->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -30,18 +30,6 @@ void ConnectCheckItem(QAction* item, std::function<void()> handler) {
   });
 }
 
-Command FailingCommand(TimedCommand command) {
-  switch (command) {
-    case TimedCommand::kForwardRepeat:
-      return Command::kForwardRepeat;
-    case TimedCommand::kBackRepeat:
-      return Command::kBackRepeat;
-    case TimedCommand::kFrameTick:
-      break;
-  }
-  return Command::kFrameTick;
-}
-
 }  // namespace
 
 void MainWindow::ConnectControls() {
@@ -126,25 +114,14 @@ void MainWindow::ConnectState() {
     status_bar_->SetPanelText(0, player_->FileName());
     UpdateControls();
   });
-  connect(&player, &Player::pictureChanged, this,
-          [this] { picture_view_->SetPicture(player_->Picture()); });
+  connect(&player, &Player::pictureChanged, picture_view_, &ImageView::ShowNewFrame);
   connect(&player, &Player::barPositionChanged, progress_bar_, &QProgressBar::setValue);
   connect(&player, &Player::rateTextChanged, this, [this](const QString& text) {
     rate_label_->setText(text);
     rate_label_->adjustSize();
   });
   connect(&player, &Player::playbackChanged, this, [this] { UpdateControls(); });
-  connect(&player, &Player::failed, this, [](TimedCommand command, const QString& text) {
-    ReportFailure(FailingCommand(command), text);
-  });
-  // The frames of a damaged recording fail one after another while the box
-  // is open and playback goes on: one box at a time is enough.
-  connect(picture_view_, &ImageView::decodeFailed, this, [this](const QString& text) {
-    if (picture_error_open_) return;
-    picture_error_open_ = true;
-    ReportFailure(Command::kPaint, text);
-    picture_error_open_ = false;
-  });
+  connect(&player, &Player::failed, this, &MainWindow::ShowFailure);
   connect(export_range_, &ExportRange::markersChanged, this, [this] { ShowMarkers(); });
   connect(exporter_, &Exporter::stateChanged, this, [this] { UpdateControls(); });
 }
@@ -160,15 +137,15 @@ void MainWindow::PressProgressBar(const QMouseEvent& event) {
   if (plain) {
     export_range_->FollowPointer(x);
     player_->SeekTo(x, progress_bar_->width());
-  } else if (!export_range_->PlaceEnd(x, progress_bar_->width(), player_->movie().MovieSize,
-                                      player_->movie().CurrentPos)) {
+  } else if (!export_range_->PlaceEnd(x, progress_bar_->width(), player_->MovieSize(),
+                                      player_->CurrentPos())) {
     ShowNotice("End point must be after Start point.");
   }
 }
 
 // Catches a start moved past the end marker by a click or a drag.
 void MainWindow::ReleaseProgressBar() {
-  if (export_range_->Reversed(player_->movie().CurrentPos)) {
+  if (export_range_->Reversed(player_->CurrentPos())) {
     ShowNotice("End point must be after Start point.");
   }
 }

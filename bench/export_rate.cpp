@@ -80,8 +80,8 @@ Run OurExport(velmora::MainWindow& window, BenchDialogs& dialogs, std::uint32_t 
               int end_percent, const QString& output) {
   velmora::Player& player = window.player();
   player.Home();
-  window.export_range().PlaceEnd(end_percent * 465 / 100, 465, player.movie().MovieSize,
-                                 player.movie().CurrentPos);
+  window.export_range().PlaceEnd(end_percent * 465 / 100, 465, player.MovieSize(),
+                                 player.CurrentPos());
   dialogs.output = output;
   dialogs.handler = handler;
   Run run;

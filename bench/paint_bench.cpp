@@ -22,7 +22,8 @@ namespace {
 // platform's copy of the window to the screen that follows.
 class TimedView : public velmora::ImageView {
  public:
-  TimedView() : velmora::ImageView(nullptr) {}
+  explicit TimedView(velmora::ImageView::PixelSource source)
+      : velmora::ImageView(std::move(source), nullptr) {}
   std::vector<double> paints;
 
  protected:
@@ -57,10 +58,9 @@ int main(int argc, char** argv) {
   for (const char* sample : {"sample.mjpg", "sample-720p.mjpg"}) {
     velmora::JpegPicture picture =
         velmora::JpegPicture::Load(FirstFrame(std::string(VELMORA_SAMPLE_DIR) + "/" + sample));
-    picture.Bitmap();  // decoded once, before any paint is timed
+    const velmora::DecodedBitmap* pixels = picture.Bitmap();  // before any paint is timed
     for (const QSize size : {QSize(467, 347), QSize(1024, 768), QSize(1280, 960)}) {
-      TimedView view;
-      view.SetPicture(&picture);
+      TimedView view([pixels] { return pixels; });
       view.resize(size);
       view.show();
       QCoreApplication::processEvents();

@@ -34,9 +34,9 @@ double OurStep(const std::string& movie, int& frames) {
   QElapsedTimer clock;
   clock.start();
   frames = 0;
-  while (player.movie().CurrentPos < player.movie().MovieSize) {
+  while (player.CurrentPos() < player.MovieSize()) {
     player.StepForward();
-    if (velmora::JpegPicture* picture = player.Picture()) picture->Bitmap();
+    player.DecodeFrame();
     ++frames;
   }
   return static_cast<double>(clock.nsecsElapsed()) / 1e9 / frames;

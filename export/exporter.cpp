@@ -76,11 +76,12 @@ void Exporter::Export() {
   const QString file_name = WithDefaultSuffix(*chosen, save_request_.default_suffix);
   save_request_.remembered_name = file_name;
   // Written over, the recording would be lost for a copy of part of it.
-  if (SameFile(QFile::encodeName(file_name).toStdString(), player_.movie().MovieFileName)) {
+  if (SameFile(QFile::encodeName(file_name).toStdString(),
+               QFile::encodeName(player_.FileName()).toStdString())) {
     ShowNotice(file_name + " is the movie being exported; choose another name.");
     return;
   }
-  range_.SaveLastSelection(player_.movie().CurrentPos, player_.BarPosition());
+  range_.SaveLastSelection(player_.CurrentPos(), player_.BarPosition());
   SetShown(caption_marked_, codec_text_, false);
   file_name_ = file_name;
   exporting_ = true;
@@ -159,14 +160,8 @@ bool Exporter::AllowClose() {
 }
 
 Exporter::ScreenFrame Exporter::FrameOnScreen() {
-  JpegPicture* picture = player_.Picture();
-  if (picture == nullptr) return {};
-  try {
-    if (const DecodedBitmap* bitmap = picture->Bitmap()) return {bitmap, std::nullopt};
-  } catch (const std::exception& error) {
-    return {nullptr, QString::fromUtf8(error.what())};
-  }
-  return {nullptr, QString::fromStdString(picture->DecodeError())};
+  const Player::DecodedFrame frame = player_.DecodeFrame();
+  return {frame.pixels, frame.error};
 }
 
 Stepped Exporter::Step() {

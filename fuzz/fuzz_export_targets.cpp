@@ -64,7 +64,7 @@ class MemoryFile {
 };
 
 void RequireWithin(const velmora::Player& player) {
-  Require(player.movie().CurrentPos >= 0);
+  Require(player.CurrentPos() >= 0);
   Require(player.BarPosition() >= 0 && player.BarPosition() <= 100);
 }
 
@@ -95,19 +95,19 @@ void Player(const std::uint8_t* data, std::size_t size) {
   }
   if (!player.HasMovie()) return;
   for (int step = 0; step < 6; ++step) {
-    const std::int64_t before = player.movie().CurrentPos;
+    const std::int64_t before = player.CurrentPos();
     Stepped stepped = Stepped::kNothingNew;
     try {
       stepped = player.StepForward();
     } catch (const std::exception&) {
     }
-    Require(player.movie().CurrentPos >= before);
-    if (stepped == Stepped::kNothingNew) Require(player.movie().CurrentPos == before);
+    Require(player.CurrentPos() >= before);
+    if (stepped == Stepped::kNothingNew) Require(player.CurrentPos() == before);
     if (stepped == Stepped::kCrept) {
-      const std::int64_t crept = player.movie().CurrentPos;
+      const std::int64_t crept = player.CurrentPos();
       player.SkipCreep(size64);
-      Require(player.movie().CurrentPos >= crept);
-      Require(player.movie().CurrentPos <= std::max(crept, size64));
+      Require(player.CurrentPos() >= crept);
+      Require(player.CurrentPos() <= std::max(crept, size64));
     }
     RequireWithin(player);
   }
@@ -120,7 +120,7 @@ void Player(const std::uint8_t* data, std::size_t size) {
   player.SeekTo(static_cast<int>(size % 201), 200);
   RequireWithin(player);
   player.End();
-  Require(player.movie().CurrentPos == player.movie().MovieSize);
+  Require(player.CurrentPos() == player.MovieSize());
   try {
     player.Home();
   } catch (const std::exception&) {

@@ -1,7 +1,6 @@
 #include "app/widgets/image_view.h"
 
 #include <QPainter>
-#include <QTimer>
 
 namespace velmora {
 
@@ -19,32 +18,23 @@ QImage ImageOfBitmap(const DecodedBitmap& bitmap) {
 }
 
 // It paints every pixel of its area, so nothing behind it is painted first.
-ImageView::ImageView(QWidget* parent) : QWidget(parent) {
+ImageView::ImageView(PixelSource source, QWidget* parent)
+    : QWidget(parent), source_(std::move(source)) {
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void ImageView::SetPicture(JpegPicture* picture) {
-  image_ = QImage();  // it looks into the old picture's pixels
-  picture_ = picture;
+void ImageView::ShowNewFrame() {
+  image_ = QImage();  // it looks into the old frame's pixels
+  asked_ = false;
   update();
 }
 
 const QImage* ImageView::ShownImage() {
-  if (!picture_) return nullptr;
-  if (image_.isNull()) {
-    try {
-      const DecodedBitmap* bitmap = picture_->Bitmap();
-      if (bitmap == nullptr) return nullptr;
-      image_ = ImageOfBitmap(*bitmap);
-    } catch (const std::exception& error) {
-      // A JPEG error, or no memory for the pixels: thrown once per picture,
-      // which is never decompressed again.
-      QTimer::singleShot(
-          0, this, [this, text = QString::fromUtf8(error.what())] { emit decodeFailed(text); });
-      return nullptr;
-    }
+  if (image_.isNull() && !asked_) {
+    asked_ = true;
+    if (const DecodedBitmap* bitmap = source_()) image_ = ImageOfBitmap(*bitmap);
   }
-  return &image_;
+  return image_.isNull() ? nullptr : &image_;
 }
 
 void ImageView::paintEvent(QPaintEvent*) {

@@ -2,26 +2,25 @@
 
 #include <QImage>
 #include <QWidget>
+#include <functional>
 
-#include "movie/jpeg_picture.h"
+#include "movie/decoded_bitmap.h"
 
 namespace velmora {
 
 // The picture area: stretches the frame on screen over its whole area. The
 // frame is decompressed at its first paint, once; later paints only stretch.
 class ImageView : public QWidget {
-  Q_OBJECT
-
  public:
-  explicit ImageView(QWidget* parent);
+  // What gives the pixels of the frame on screen, decoding them when first
+  // asked; nullptr for none.
+  using PixelSource = std::function<const DecodedBitmap*()>;
 
-  // The picture to show, owned by whoever gives it; nullptr for none.
-  void SetPicture(JpegPicture* picture);
+  ImageView(PixelSource source, QWidget* parent);
 
- signals:
-  // A first paint could not decompress the picture. Sent from the event
-  // loop, never from inside the paint.
-  void decodeFailed(const QString& text);
+  // Another frame is on screen: it is painted, and decoded, when the
+  // window next paints.
+  void ShowNewFrame();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -29,8 +28,9 @@ class ImageView : public QWidget {
  private:
   const QImage* ShownImage();
 
-  JpegPicture* picture_ = nullptr;
-  QImage image_;  // a view on the picture's colour pixels, no copy
+  PixelSource source_;
+  bool asked_ = false;  // the source was asked for this frame
+  QImage image_;        // a view on the frame's colour pixels, no copy
 };
 
 // The bitmap as a 32-bit QImage: sharing colour pixels, converting grey.

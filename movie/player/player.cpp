@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QLocale>
+#include <QTimer>
 #include <algorithm>
 
 #include "movie/frame_rate_text.h"
@@ -17,21 +18,21 @@ Player::Player(int frame_delay, QObject* parent)
       frame_timer_(CurrentTimerFactory().Create()),
       forward_repeat_(CurrentTimerFactory().Create()),
       back_repeat_(CurrentTimerFactory().Create()) {
-  frame_timer_->OnTimer = [this] { RunTimed(TimedCommand::kFrameTick, [this] { StepForward(); }); };
+  frame_timer_->OnTimer = [this] { RunTimed(Command::kFrameTick, [this] { StepForward(); }); };
   forward_repeat_->OnTimer = [this] {
     forward_repeat_->SetInterval(ShiftIsDown() ? kFastJogRepeat : kJogRepeat);
-    RunTimed(TimedCommand::kForwardRepeat, [this] { StepForward(); });
+    RunTimed(Command::kForwardRepeat, [this] { StepForward(); });
   };
   back_repeat_->OnTimer = [this] {
     back_repeat_->SetInterval(ShiftIsDown() ? kFastJogRepeat : kJogRepeat);
-    RunTimed(TimedCommand::kBackRepeat, [this] { StepBack(); });
+    RunTimed(Command::kBackRepeat, [this] { StepBack(); });
   };
   SetDelay(frame_delay);
 }
 
 Player::~Player() = default;
 
-void Player::RunTimed(TimedCommand command, const std::function<void()>& step) {
+void Player::RunTimed(Command command, const std::function<void()>& step) {
   try {
     step();
   } catch (const std::exception& error) {
@@ -154,7 +155,31 @@ void Player::SeekTo(int x, int width) {
   try {
     ShowStepped(SeekStep(movie_, movie_.CurrentPos));
   } catch (const std::exception& error) {
-    emit failed(TimedCommand::kFrameTick, QString::fromUtf8(error.what()));
+    emit failed(Command::kSeek, QString::fromUtf8(error.what()));
+  }
+}
+
+Player::DecodedFrame Player::DecodeFrame() {
+  if (!picture_) return {};
+  try {
+    if (const DecodedBitmap* pixels = picture_->Bitmap()) return {pixels, std::nullopt};
+  } catch (const std::exception& error) {
+    return {nullptr, QString::fromUtf8(error.what())};
+  }
+  return {nullptr, QString::fromStdString(picture_->DecodeError())};
+}
+
+const DecodedBitmap* Player::PixelsToShow() {
+  if (!picture_) return nullptr;
+  try {
+    return picture_->Bitmap();
+  } catch (const std::exception& error) {
+    // A JPEG error, or no memory for the pixels: thrown once per picture,
+    // which is never decompressed again. Said once the paint is over.
+    QTimer::singleShot(0, this, [this, text = QString::fromUtf8(error.what())] {
+      emit failed(Command::kPaint, text);
+    });
+    return nullptr;
   }
 }
 

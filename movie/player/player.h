@@ -9,6 +9,7 @@
 
 #include "movie/jpeg_picture.h"
 #include "movie/movie_state.h"
+#include "movie/player/command.h"
 
 namespace velmora {
 
@@ -20,10 +21,6 @@ enum class JogButton { kForward, kBack };
 // loaded (the picture stays), a window without an end marker crept past a
 // byte at a time, or nothing whole after the last frame.
 enum class Stepped { kShown, kNotShown, kCrept, kNothingNew };
-
-// The commands the player runs from its own timers, whose failures it
-// reports through `failed` rather than throwing.
-enum class TimedCommand { kFrameTick, kForwardRepeat, kBackRepeat };
 
 // The movie player: the open movie and its position, the frame on screen,
 // playback with its frame delay, and the jog buttons' auto-repeat. It has
@@ -90,6 +87,13 @@ class Player : public QObject {
   bool SuspendPlayback();
   void RestorePlayback(bool playing);
 
+  // The frame on screen decoded, or what its decode said when it could
+  // not be decompressed; neither before the first frame.
+  struct DecodedFrame {
+    const DecodedBitmap* pixels = nullptr;
+    std::optional<QString> error;
+  };
+
   // A stream is open (the last open succeeded).
   bool HasMovie() const { return movie_.MovieStream != nullptr; }
   // A file of the movie's name exists now.
@@ -97,14 +101,23 @@ class Player : public QObject {
   // The transport controls are usable: set by every open.
   bool TransportEnabled() const { return transport_enabled_; }
   const QString& FileName() const { return file_name_; }
-  const MovieState& movie() const { return movie_; }
+  // Where the next forward step reads, and the movie's size as last taken.
+  std::int64_t CurrentPos() const { return movie_.CurrentPos; }
+  std::int64_t MovieSize() const { return movie_.MovieSize; }
   int BarPosition() const { return bar_position_; }
   bool Playing() const;
   bool RunChosen() const { return run_chosen_; }
   int Delay() const { return delay_; }
   const QString& RateText() const { return rate_text_; }
-  // The frame on screen, decoded on first use; nullptr before the first.
-  JpegPicture* Picture() { return picture_ ? &*picture_ : nullptr; }
+  // The frame on screen: its bytes as the movie holds them and its header;
+  // nullptr before the first.
+  const JpegPicture* Picture() const { return picture_ ? &*picture_ : nullptr; }
+  // The frame decoded on first use, for a user that reports its failure
+  // itself (the export): nothing is said of it here.
+  DecodedFrame DecodeFrame();
+  // The same for the screen: a frame that cannot be decompressed is
+  // reported as a failed paint, once, from the event loop; nullptr then.
+  const DecodedBitmap* PixelsToShow();
 
  signals:
   void movieChanged();
@@ -112,7 +125,7 @@ class Player : public QObject {
   void barPositionChanged(int position);
   void rateTextChanged(const QString& text);
   void playbackChanged();
-  void failed(velmora::TimedCommand command, const QString& text);
+  void failed(velmora::Command command, const QString& text);
 
  private:
   void ShowFrame(FrameStream frame);
@@ -124,7 +137,7 @@ class Player : public QObject {
   void SetPlaying(bool playing);
   void SetRunChosen(bool chosen);
   Timer& RepeatTimer(JogButton button);
-  void RunTimed(TimedCommand command, const std::function<void()>& step);
+  void RunTimed(Command command, const std::function<void()>& step);
 
   MovieState movie_;
   QString file_name_;

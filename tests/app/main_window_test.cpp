@@ -135,11 +135,11 @@ TEST_F(MainWindowTest, CancellingTheOpenDialogChangesNothing) {
   auto window = Start({Q(path)});
   window->player().Run();
   const JpegPicture* before = window->player().Picture();
-  const std::int64_t pos = window->player().movie().CurrentPos;
+  const std::int64_t pos = window->player().CurrentPos();
   dialogs_.open_answers.push_back(std::nullopt);
   Find<QAction>(*window, "openAction").trigger();
   EXPECT_EQ(window->player().Picture(), before);
-  EXPECT_EQ(window->player().movie().CurrentPos, pos);
+  EXPECT_EQ(window->player().CurrentPos(), pos);
   EXPECT_TRUE(window->player().HasMovie());
   EXPECT_TRUE(window->player().Playing());
   EXPECT_EQ(StatusText(*window, 0), Q(path));
@@ -237,7 +237,7 @@ TEST_F(MainWindowTest, FirstFramesThatCannotBeShownKeepTheMovieOpen) {
     dialogs_.open_answers.push_back(Q(path));
     QTest::mouseClick(&Find(*window, "openButton"), Qt::LeftButton);
 
-    EXPECT_EQ(window->player().movie().CurrentPos, c.current_pos);
+    EXPECT_EQ(window->player().CurrentPos(), c.current_pos);
     EXPECT_TRUE(window->player().HasMovie());
     ExpectTransportEnabled(*window, true);
     if (c.error_code == 0) {
@@ -482,7 +482,7 @@ class WiringTest : public MainWindowTest {
     window_ = Start({Q(WriteMovie("movie.mjpg", frames))});
     window_->show();
   }
-  std::int64_t Frame() const { return window_->player().movie().CurrentPos / kFrameLength - 1; }
+  std::int64_t Frame() const { return window_->player().CurrentPos() / kFrameLength - 1; }
   QWidget& Control(const char* name) { return Find(*window_, name); }
 
   static constexpr std::int64_t kFrameLength = 2000;
@@ -506,7 +506,7 @@ TEST_F(WiringTest, TheTransportButtonsDriveThePlayer) {
   QTest::mouseClick(&Control("forwardButton"), Qt::LeftButton);
   EXPECT_EQ(Frame(), 2);
   QTest::mouseClick(&Control("endButton"), Qt::LeftButton);
-  EXPECT_EQ(window_->player().movie().CurrentPos, window_->player().movie().MovieSize);
+  EXPECT_EQ(window_->player().CurrentPos(), window_->player().MovieSize());
   QTest::mouseClick(&Control("homeButton"), Qt::LeftButton);
   EXPECT_EQ(Frame(), 0);
   EXPECT_EQ(Find<ProgressBar>(*window_, "progressBar").value(), window_->player().BarPosition());
@@ -537,9 +537,9 @@ TEST_F(WiringTest, JogButtonsRepeatWhileHeldAndStepOnTheClick) {
   EXPECT_EQ(Frame(), 8) << "Shift at the press: a repeat after 100 ms, then the click";
 
   QWidget& back = Control("backButton");
-  const std::int64_t before = window_->player().movie().CurrentPos;
+  const std::int64_t before = window_->player().CurrentPos();
   QTest::mouseClick(&back, Qt::LeftButton);
-  EXPECT_LT(window_->player().movie().CurrentPos, before);
+  EXPECT_LT(window_->player().CurrentPos(), before);
 }
 
 TEST_F(WiringTest, TheDelayIsTakenAsTypedAndClampedOnLeaving) {
@@ -583,7 +583,7 @@ TEST_F(WiringTest, PressesAndDragsOnTheBarSeekAndMoveTheStartMarker) {
 
   // Shift, Ctrl or the right button set the end marker and do not seek.
   window_->player().Home();
-  const std::int64_t home = window_->player().movie().CurrentPos;
+  const std::int64_t home = window_->player().CurrentPos();
   for (auto [button, keys] : std::vector<std::pair<Qt::MouseButton, Qt::KeyboardModifiers>>{
            {Qt::LeftButton, Qt::ShiftModifier},
            {Qt::LeftButton, Qt::ControlModifier},
@@ -591,7 +591,7 @@ TEST_F(WiringTest, PressesAndDragsOnTheBarSeekAndMoveTheStartMarker) {
     Send(bar, QEvent::MouseButtonPress, button, button, QPoint(200, 7), keys);
     Send(bar, QEvent::MouseButtonRelease, button, Qt::NoButton, QPoint(200, 7), keys);
   }
-  EXPECT_EQ(window_->player().movie().CurrentPos, home);
+  EXPECT_EQ(window_->player().CurrentPos(), home);
   EXPECT_EQ(start.x(), bar.width() + 3);
 
   // A drag follows the pointer beyond the bar, and only with the left button.

@@ -34,7 +34,7 @@ class ExportTest : public WindowTest {
   ExportRange& range() { return window_->export_range(); }
   ProgressBar& bar() { return Find<ProgressBar>(*window_, "progressBar"); }
   QAction& Action(const char* name) { return Find<QAction>(*window_, name); }
-  std::int64_t MovieSize() const { return window_->player().movie().MovieSize; }
+  std::int64_t MovieSize() const { return window_->player().MovieSize(); }
 
   void Press(Qt::MouseButton button, int x, Qt::KeyboardModifiers keys = Qt::NoModifier) {
     const QPointF at(x, 7);
@@ -87,7 +87,7 @@ class ExportTest : public WindowTest {
   // while the stream's own position, the end of the window last read, lies
   // before the end of the range.
   int FramesByTheLoopBound() {
-    std::int64_t current = player().movie().CurrentPos;
+    std::int64_t current = player().CurrentPos();
     std::int64_t position = *player().StreamPosition();
     const std::int64_t size = MovieSize();
     int frames = 0;

@@ -29,7 +29,7 @@ TEST_F(RangeTest, TheEndMarkerLiesOnAWholePercentOfTheMovie) {
   EXPECT_TRUE(Marker("startMarker").isVisible());
   EXPECT_EQ(Marker("endMarker").y(), 352);
   EXPECT_TRUE(dialogs_.messages.empty());
-  EXPECT_EQ(player().movie().CurrentPos, kFrameLength) << "the press does not seek";
+  EXPECT_EQ(player().CurrentPos(), kFrameLength) << "the press does not seek";
 }
 
 TEST_F(RangeTest, WhichPressesSetTheEndMarker) {
@@ -50,7 +50,7 @@ TEST_F(RangeTest, WhichPressesSetTheEndMarker) {
     range().Clear();
     Press(c.button, 300, c.keys);
     EXPECT_EQ(Marker("endMarker").isVisible(), c.sets_end);
-    EXPECT_EQ(player().movie().CurrentPos == kFrameLength, c.sets_end) << "a seek moves";
+    EXPECT_EQ(player().CurrentPos() == kFrameLength, c.sets_end) << "a seek moves";
   }
 }
 
@@ -118,7 +118,7 @@ TEST_F(RangeTest, ClearHidesTheMarkersAndKeepsTheEnd) {
 TEST_F(RangeTest, RestoreBringsBackTheLastExportsSelectionWithoutReadingAFrame) {
   Press(Qt::LeftButton, 100);
   Press(Qt::RightButton, 400);
-  const std::int64_t start = player().movie().CurrentPos;
+  const std::int64_t start = player().CurrentPos();
   const int progress = player().BarPosition();
   dialogs_.compression_answers.push_back(0);  // the export is abandoned at the codec
   Export("abandoned.avi");
@@ -130,7 +130,7 @@ TEST_F(RangeTest, RestoreBringsBackTheLastExportsSelectionWithoutReadingAFrame) 
   player().Run();
   const JpegPicture* shown = player().Picture();
   Action("restoreMarkersAction").trigger();
-  EXPECT_EQ(player().movie().CurrentPos, start);
+  EXPECT_EQ(player().CurrentPos(), start);
   EXPECT_EQ(player().StreamPosition(), start) << "the stream stands at the restored start";
   EXPECT_EQ(player().BarPosition(), progress);
   EXPECT_EQ(range().end_pos(), OffsetAtBarPosition(BarPositionAt(400, 465), MovieSize()));

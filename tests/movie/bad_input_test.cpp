@@ -94,14 +94,7 @@ TEST(BadInput, EveryKindOfBrokenFileGivesItsMessageAndNothingWorse) {
       expected.replace(star, 1, path);
     }
     EXPECT_EQ(said, expected);
-    std::string painted;
-    if (JpegPicture* picture = player.Picture()) {
-      try {
-        picture->Bitmap();
-      } catch (const std::exception& error) {
-        painted = error.what();
-      }
-    }
+    const std::string painted = player.DecodeFrame().error.value_or(QString()).toStdString();
     EXPECT_EQ(painted, c.paint_message);
     // Every command still works on it, playback included.
     player.Run();
@@ -139,9 +132,9 @@ TEST(BadInput, AFileThatShrinksUnderThePlayerGivesEmptyFramesAndNoCrash) {
   EXPECT_EQ(player.Picture(), shown) << "nothing new to show";
   EXPECT_EQ(player.BarPosition(), 100);
   player.End();
-  EXPECT_EQ(player.movie().CurrentPos, player.movie().MovieSize);
+  EXPECT_EQ(player.CurrentPos(), player.MovieSize());
   player.Home();
-  EXPECT_EQ(player.movie().CurrentPos, static_cast<std::int64_t>(frames[0].size()));
+  EXPECT_EQ(player.CurrentPos(), static_cast<std::int64_t>(frames[0].size()));
 }
 
 TEST(BadInput, ASparseFilePastFourGigabytesWithFramesAtItsEnd) {
@@ -162,8 +155,8 @@ TEST(BadInput, ASparseFilePastFourGigabytesWithFramesAtItsEnd) {
   const auto shown = player.Picture()->bytes();
   EXPECT_EQ(ByteVector(shown.begin(), shown.end()), frames.back());
   player.StepBack();
-  EXPECT_EQ(player.movie().CurrentPos, hole + static_cast<std::int64_t>(tail.size()) -
-                                           static_cast<std::int64_t>(frames[3].size()) + 2);
+  EXPECT_EQ(player.CurrentPos(), hole + static_cast<std::int64_t>(tail.size()) -
+                                     static_cast<std::int64_t>(frames[3].size()) + 2);
   player.SeekTo(465, 465);
   EXPECT_EQ(player.BarPosition(), 100);
 }

@@ -53,8 +53,8 @@ class PlayerTest : public ::testing::Test {
     }
     return -1;
   }
-  std::int64_t CurrentPos() const { return player_.movie().CurrentPos; }
-  std::int64_t MovieSize() const { return player_.movie().MovieSize; }
+  std::int64_t CurrentPos() const { return player_.CurrentPos(); }
+  std::int64_t MovieSize() const { return player_.MovieSize(); }
 
   testing::TempDir dir_;
   testing::FakeClock clock_;
@@ -386,7 +386,7 @@ TEST_F(PlaybackTest, TimedFailuresAreReportedNotThrown) {
   clock_.Advance(500);
   player_.ReleaseJog(JogButton::kBack);
   ASSERT_EQ(failures.count(), 1);
-  EXPECT_EQ(failures[0][0].value<TimedCommand>(), TimedCommand::kBackRepeat);
+  EXPECT_EQ(failures[0][0].value<Command>(), Command::kBackRepeat);
   EXPECT_EQ(failures[0][1].toString(), QString("JPEG error #%1").arg(JERR_INPUT_EMPTY));
 }
 
