@@ -14,11 +14,9 @@
 #include "app/widgets/button_faces.h"
 #include "app/widgets/hints.h"
 #include "app/widgets/image_view.h"
-#include "app/widgets/progress_bar.h"
-#include "app/widgets/shape.h"
-#include "app/widgets/speed_button.h"
-#include "app/widgets/spin_edit.h"
+#include "app/widgets/movie_bar.h"
 #include "app/widgets/status_bar.h"
+#include "app/widgets/transport_panel.h"
 #include "export/export_range.h"
 #include "export/exporter.h"
 #include "export/frame_rate_dialog.h"
@@ -65,7 +63,6 @@ MainWindow::MainWindow(StartOptions options)
   client->setMinimumSize(kSmallestClientSize);
   setCentralWidget(client);
   BuildControls(client);
-  BuildButtons();
   BuildMenus();
 
   open_request_.name_filters = {"Movie JPEG Files (*.mjpg, *.mjpeg) (*.mjpg *.mjpeg)"};
@@ -96,9 +93,7 @@ MainWindow::MainWindow(StartOptions options)
 
   ConnectControls();
   ConnectState();
-  frame_delay_box_->setValue(player_->Delay());
-  rate_label_->setText(player_->RateText());
-  rate_label_->adjustSize();
+  transport_panel_->ShowDelay(player_->Delay());
   UpdateControls();
 
   resize(kClientSize.width(), kClientSize.height() + menuBar()->sizeHint().height());
@@ -108,14 +103,9 @@ MainWindow::MainWindow(StartOptions options)
 MainWindow::~MainWindow() = default;
 
 void MainWindow::UpdateControls() {
-  for (QWidget* control : std::initializer_list<QWidget*>{
-           run_button_, pause_button_, home_button_, end_button_, back_button_, forward_button_,
-           snapshot_button_, progress_bar_}) {
-    control->setEnabled(player_->TransportEnabled() || control == progress_bar_);
-  }
-  run_button_->setChecked(player_->RunChosen());
-  pause_button_->setChecked(!player_->RunChosen());
-  control_panel_->setEnabled(exporter_->ControlsEnabled());
+  transport_panel_->setState(
+      {player_->TransportEnabled(), player_->RunChosen(), player_->RateText()});
+  transport_panel_->setEnabled(exporter_->ControlsEnabled());
   setWindowTitle(exporter_->CaptionMarked() ? "Velmorascope   [Exporting AVI]" : "Velmorascope");
   status_bar_->SetPanelText(1, exporter_->CodecText());
   show_hints_action_->setChecked(hints_shown_);
@@ -143,19 +133,12 @@ void MainWindow::ShowFailure(Command command, const QString& text) {
 }
 
 void MainWindow::ShowMarkers() {
-  const ExportRange& range = *export_range_;
-  start_marker_->move(range.start().left, kMarkerTop);
-  start_marker_->setVisible(range.start().visible);
-  end_marker_->move(range.end().left, kMarkerTop);
-  end_marker_->setVisible(range.end().visible);
+  movie_bar_->ShowMarkers(export_range_->start(), export_range_->end());
 }
 
 void MainWindow::ApplyHintSwitch() {
-  for (QWidget* control : std::initializer_list<QWidget*>{
-           open_button_, home_button_, back_button_, run_button_, pause_button_, forward_button_,
-           end_button_, snapshot_button_, progress_bar_, frame_delay_box_}) {
-    ShowHint(control, hints_shown_);
-  }
+  transport_panel_->ShowHints(hints_shown_);
+  ShowHint(movie_bar_, hints_shown_);
 }
 
 void MainWindow::FitPicture() {

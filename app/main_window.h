@@ -13,9 +13,7 @@
 
 class QAction;
 class QFrame;
-class QLabel;
 class QMenu;
-class QMouseEvent;
 
 namespace velmora {
 
@@ -27,11 +25,10 @@ class FrameRateDialog;
 class HelpWindow;
 class ImageView;
 class Player;
-class ProgressBar;
-class Shape;
-class SpeedButton;
-class SpinEdit;
+class MovieBar;
 class StatusBar;
+class TransportPanel;
+struct BarPlace;
 
 // What the program starts with.
 struct StartOptions {
@@ -67,10 +64,8 @@ class MainWindow : public QMainWindow {
   static constexpr QSize kClientSize{476, 472};
   static constexpr QSize kSmallestClientSize{474, 472};
   static constexpr int kStatusBarHeight = 19;
-  static constexpr int kMarkerTop = 352;
 
   void BuildControls(QWidget* client);
-  void BuildButtons();
   void BuildMenus();
   void ConnectControls();
   void ConnectState();
@@ -92,9 +87,9 @@ class MainWindow : public QMainWindow {
   static void ShowVersion();
   void ShowAssociations();
   void OfferAssociationsOnFirstRun();
-  void PressProgressBar(const QMouseEvent& event);
-  void DragOnProgressBar(const QMouseEvent& event);
-  void ReleaseProgressBar();
+  void SeekTo(BarPlace place);
+  void PlaceEndMarker(BarPlace place);
+  void CheckMarkersInOrder();
   void RestoreLastSelection();
   void ShowFrameRate();
   // True when the window may close.
@@ -116,21 +111,9 @@ class MainWindow : public QMainWindow {
   std::unique_ptr<AnchorLayout> anchors_;
   QFrame* picture_frame_ = nullptr;
   ImageView* picture_view_ = nullptr;
-  Shape* start_marker_ = nullptr;
-  Shape* end_marker_ = nullptr;
-  ProgressBar* progress_bar_ = nullptr;
-  QFrame* control_panel_ = nullptr;
+  MovieBar* movie_bar_ = nullptr;
+  TransportPanel* transport_panel_ = nullptr;
   StatusBar* status_bar_ = nullptr;
-  SpeedButton* open_button_ = nullptr;
-  SpeedButton* home_button_ = nullptr;
-  SpeedButton* back_button_ = nullptr;
-  SpeedButton* run_button_ = nullptr;
-  SpeedButton* pause_button_ = nullptr;
-  SpeedButton* forward_button_ = nullptr;
-  SpeedButton* end_button_ = nullptr;
-  SpeedButton* snapshot_button_ = nullptr;
-  QLabel* rate_label_ = nullptr;
-  SpinEdit* frame_delay_box_ = nullptr;
 
   QAction* open_action_ = nullptr;
   QAction* associations_action_ = nullptr;

@@ -1,17 +1,15 @@
 // Ties each control to the command it asks for, and the player's and the
 // export range's state to the controls that show it.
 #include <QAction>
-#include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 
 #include "app/command_failures.h"
 #include "app/main_window.h"
 #include "app/widgets/image_view.h"
-#include "app/widgets/progress_bar.h"
-#include "app/widgets/speed_button.h"
-#include "app/widgets/spin_edit.h"
+#include "app/widgets/movie_bar.h"
 #include "app/widgets/status_bar.h"
+#include "app/widgets/transport_panel.h"
 #include "export/export_range.h"
 #include "export/exporter.h"
 #include "movie/player/player.h"
@@ -34,34 +32,29 @@ void ConnectCheckItem(QAction* item, std::function<void()> handler) {
 
 void MainWindow::ConnectControls() {
   Player& player = *player_;
-  connect(open_button_, &QToolButton::clicked, this, [this] { OpenChosenMovie(); });
+  TransportPanel& panel = *transport_panel_;
+  connect(&panel, &TransportPanel::openRequested, this, [this] { OpenChosenMovie(); });
   for (QAction* open : {open_action_, picture_open_action_}) {
     connect(open, &QAction::triggered, this, [this] { OpenChosenMovie(); });
   }
-  connect(forward_button_, &QToolButton::clicked, this,
+  connect(&panel, &TransportPanel::stepForwardRequested, this,
           [&player] { RunCommand(Command::kStepForward, [&] { player.StepForward(); }); });
-  connect(back_button_, &QToolButton::clicked, this,
+  connect(&panel, &TransportPanel::stepBackRequested, this,
           [&player] { RunCommand(Command::kStepBack, [&] { player.StepBack(); }); });
-  connect(home_button_, &QToolButton::clicked, this,
+  connect(&panel, &TransportPanel::homeRequested, this,
           [&player] { RunCommand(Command::kHome, [&] { player.Home(); }); });
-  connect(end_button_, &QToolButton::clicked, this, [&player] { player.End(); });
-  connect(run_button_, &QToolButton::clicked, this, [&player] { player.Run(); });
-  connect(pause_button_, &QToolButton::clicked, this, [&player] { player.Pause(); });
-  connect(snapshot_button_, &QToolButton::clicked, this,
+  connect(&panel, &TransportPanel::endRequested, &player, &Player::End);
+  connect(&panel, &TransportPanel::runRequested, &player, &Player::Run);
+  connect(&panel, &TransportPanel::pauseRequested, &player, &Player::Pause);
+  connect(&panel, &TransportPanel::snapshotRequested, this,
           [this] { RunCommand(Command::kSnapshot, [this] { TakeSnapshot(); }); });
-  frame_delay_box_->OnChange = [this] { player_->SetDelay(frame_delay_box_->TypedValue()); };
+  connect(&panel, &TransportPanel::delayTyped, &player, &Player::SetDelay);
+  connect(&panel, &TransportPanel::jogPressed, &player, &Player::PressJog);
+  connect(&panel, &TransportPanel::jogReleased, &player, &Player::ReleaseJog);
 
-  forward_button_->OnMouseDown = [&player](QMouseEvent* e) {
-    player.PressJog(JogButton::kForward, e->modifiers().testFlag(Qt::ShiftModifier));
-  };
-  forward_button_->OnMouseUp = [&player](QMouseEvent*) { player.ReleaseJog(JogButton::kForward); };
-  back_button_->OnMouseDown = [&player](QMouseEvent* e) {
-    player.PressJog(JogButton::kBack, e->modifiers().testFlag(Qt::ShiftModifier));
-  };
-  back_button_->OnMouseUp = [&player](QMouseEvent*) { player.ReleaseJog(JogButton::kBack); };
-
-  progress_bar_->OnMouseDown = [this](QMouseEvent* e) { PressProgressBar(*e); };
-  progress_bar_->OnMouseMove = [this](QMouseEvent* e) { DragOnProgressBar(*e); };
+  connect(movie_bar_, &MovieBar::seekRequested, this, &MainWindow::SeekTo);
+  connect(movie_bar_, &MovieBar::endMarkerRequested, this, &MainWindow::PlaceEndMarker);
+  connect(movie_bar_, &MovieBar::released, this, &MainWindow::CheckMarkersInOrder);
 
   connect(picture_view_, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& at) { picture_menu_->popup(picture_view_->mapToGlobal(at)); });
@@ -105,7 +98,6 @@ void MainWindow::ConnectControls() {
   connect(restore_markers_action_, &QAction::triggered, this, [this] { RestoreLastSelection(); });
   connect(frame_rate_action_, &QAction::triggered, this,
           [this] { RunCommand(Command::kFrameRate, [this] { ShowFrameRate(); }); });
-  progress_bar_->OnMouseUp = [this](QMouseEvent*) { ReleaseProgressBar(); };
 }
 
 void MainWindow::ConnectState() {
@@ -115,36 +107,31 @@ void MainWindow::ConnectState() {
     UpdateControls();
   });
   connect(&player, &Player::pictureChanged, picture_view_, &ImageView::ShowNewFrame);
-  connect(&player, &Player::barPositionChanged, progress_bar_, &QProgressBar::setValue);
-  connect(&player, &Player::rateTextChanged, this, [this](const QString& text) {
-    rate_label_->setText(text);
-    rate_label_->adjustSize();
-  });
+  connect(&player, &Player::barPositionChanged, movie_bar_, &QProgressBar::setValue);
+  connect(&player, &Player::rateTextChanged, this, [this] { UpdateControls(); });
   connect(&player, &Player::playbackChanged, this, [this] { UpdateControls(); });
   connect(&player, &Player::failed, this, &MainWindow::ShowFailure);
   connect(export_range_, &ExportRange::markersChanged, this, [this] { ShowMarkers(); });
   connect(exporter_, &Exporter::stateChanged, this, [this] { UpdateControls(); });
 }
 
-// A plain press (left or middle, neither Shift nor Ctrl; Alt plays no part)
-// seeks; any other sets the end of the export range.
-void MainWindow::PressProgressBar(const QMouseEvent& event) {
+// A seek moves the start marker with the pointer, wherever it is.
+void MainWindow::SeekTo(BarPlace place) {
   if (!player_->HasMovie() || !player_->MovieFileExists()) return;
-  const int x = qRound(event.position().x());
+  export_range_->FollowPointer(place.x);
+  player_->SeekTo(place.x, place.width);
+}
+
+void MainWindow::PlaceEndMarker(BarPlace place) {
+  if (!player_->HasMovie() || !player_->MovieFileExists()) return;
   player_->RefreshMovieSize();
-  const bool plain = (event.button() == Qt::LeftButton || event.button() == Qt::MiddleButton) &&
-                     !(event.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier));
-  if (plain) {
-    export_range_->FollowPointer(x);
-    player_->SeekTo(x, progress_bar_->width());
-  } else if (!export_range_->PlaceEnd(x, progress_bar_->width(), player_->MovieSize(),
-                                      player_->CurrentPos())) {
+  if (!export_range_->PlaceEnd(place.x, place.width, player_->MovieSize(), player_->CurrentPos())) {
     ShowNotice("End point must be after Start point.");
   }
 }
 
 // Catches a start moved past the end marker by a click or a drag.
-void MainWindow::ReleaseProgressBar() {
+void MainWindow::CheckMarkersInOrder() {
   if (export_range_->Reversed(player_->CurrentPos())) {
     ShowNotice("End point must be after Start point.");
   }
@@ -155,14 +142,6 @@ void MainWindow::RestoreLastSelection() {
   export_range_->Restore();
   const ExportRange::Selection& last = export_range_->last();
   player_->ReturnTo(last.start_pos, last.progress);
-}
-
-void MainWindow::DragOnProgressBar(const QMouseEvent& event) {
-  if (!(event.buttons() & Qt::LeftButton)) return;
-  if (!player_->HasMovie() || !player_->MovieFileExists()) return;
-  const int x = qRound(event.position().x());
-  export_range_->FollowPointer(x);
-  player_->SeekTo(x, progress_bar_->width());
 }
 
 }  // namespace velmora

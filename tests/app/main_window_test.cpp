@@ -23,7 +23,7 @@
 
 #include "app/picture_fit.h"
 #include "app/widgets/image_view.h"
-#include "app/widgets/progress_bar.h"
+#include "app/widgets/movie_bar.h"
 #include "app/widgets/shape.h"
 #include "app/widgets/speed_button.h"
 #include "app/widgets/spin_edit.h"
@@ -91,7 +91,7 @@ TEST_F(MainWindowTest, StartsWithTheMovieOnTheCommandLine) {
 
   ASSERT_NE(window->player().Picture(), nullptr);
   ExpectTransportEnabled(*window, true);
-  EXPECT_EQ(Find<ProgressBar>(*window, "progressBar").value(), 0);
+  EXPECT_EQ(Find<MovieBar>(*window, "progressBar").value(), 0);
   EXPECT_EQ(StatusText(*window, 0), Q(path));
   EXPECT_TRUE(dialogs_.messages.empty());
 
@@ -509,7 +509,7 @@ TEST_F(WiringTest, TheTransportButtonsDriveThePlayer) {
   EXPECT_EQ(window_->player().CurrentPos(), window_->player().MovieSize());
   QTest::mouseClick(&Control("homeButton"), Qt::LeftButton);
   EXPECT_EQ(Frame(), 0);
-  EXPECT_EQ(Find<ProgressBar>(*window_, "progressBar").value(), window_->player().BarPosition());
+  EXPECT_EQ(Find<MovieBar>(*window_, "progressBar").value(), window_->player().BarPosition());
   EXPECT_TRUE(dialogs_.messages.empty());
 }
 
@@ -567,7 +567,7 @@ TEST_F(WiringTest, TheDelayIsTakenAsTypedAndClampedOnLeaving) {
 }
 
 TEST_F(WiringTest, PressesAndDragsOnTheBarSeekAndMoveTheStartMarker) {
-  auto& bar = Find<ProgressBar>(*window_, "progressBar");
+  auto& bar = Find<MovieBar>(*window_, "progressBar");
   QWidget& start = Control("startMarker");
   window_->player().Run();
   Send(bar, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, QPoint(0, 7));
@@ -604,7 +604,7 @@ TEST_F(WiringTest, PressesAndDragsOnTheBarSeekAndMoveTheStartMarker) {
 
 TEST_F(WiringTest, WithoutAMovieFileTheBarDoesNothing) {
   std::filesystem::remove(dir_.File("movie.mjpg"));
-  auto& bar = Find<ProgressBar>(*window_, "progressBar");
+  auto& bar = Find<MovieBar>(*window_, "progressBar");
   Send(bar, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, QPoint(100, 7));
   Send(bar, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, QPoint(120, 7));
   EXPECT_EQ(Frame(), 0);

@@ -4,7 +4,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 
-#include "app/widgets/progress_bar.h"
+#include "app/widgets/movie_bar.h"
 #include "export/export_range.h"
 #include "export/exporter.h"
 #include "ffprobe.h"
@@ -32,7 +32,7 @@ class ExportTest : public WindowTest {
 
   Player& player() { return window_->player(); }
   ExportRange& range() { return window_->export_range(); }
-  ProgressBar& bar() { return Find<ProgressBar>(*window_, "progressBar"); }
+  MovieBar& bar() { return Find<MovieBar>(*window_, "progressBar"); }
   QAction& Action(const char* name) { return Find<QAction>(*window_, name); }
   std::int64_t MovieSize() const { return window_->player().MovieSize(); }
 
