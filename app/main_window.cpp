@@ -79,17 +79,21 @@ MainWindow::MainWindow(StartOptions options)
   // The settings make the settings folder the current directory, and hold
   // the frame delay the player starts with.
   settings_place_ = PrepareSettingsPlace();
-  const Settings settings = LoadSettings(settings_place_.file);
-  tutorial_address_ = settings.tutorial_address;
-  export_options_ = settings.export_options;
-  player_ = new Player(settings.frame_delay, this);
+  settings_ = LoadSettings(settings_place_.file);
+  player_ = new Player(settings_.frame_delay, this);
   export_range_ = new ExportRange();
   export_range_->setParent(this);
-  exporter_ = new Exporter(*player_, *export_range_, export_options_, *this);
+  exporter_ = new Exporter(
+      *player_, *export_range_,
+      [this] {
+        return ExportOptions{settings_.show_compression_options, settings_.beep_when_complete,
+                             settings_.frames_per_second};
+      },
+      *this);
   exporter_->setParent(this);
-  help_window_ = new HelpWindow(tutorial_address_, this);
+  help_window_ = new HelpWindow(settings_.tutorial_address, this);
   associations_dialog_ = new AssociationsDialog(associations_, this);
-  frame_rate_dialog_ = new FrameRateDialog(export_options_, this);
+  frame_rate_dialog_ = new FrameRateDialog(this);
 
   ConnectControls();
   ConnectState();
@@ -109,8 +113,8 @@ void MainWindow::UpdateControls() {
   setWindowTitle(exporter_->CaptionMarked() ? "Velmorascope   [Exporting AVI]" : "Velmorascope");
   status_bar_->SetPanelText(1, exporter_->CodecText());
   show_hints_action_->setChecked(hints_shown_);
-  beep_action_->setChecked(export_options_.beep_when_complete);
-  compression_options_action_->setChecked(export_options_.show_compression_options);
+  beep_action_->setChecked(settings_.beep_when_complete);
+  compression_options_action_->setChecked(settings_.show_compression_options);
 }
 
 void MainWindow::UpdateExportMenu() {
@@ -177,8 +181,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 
 bool MainWindow::CloseRequest() {
   if (!exporter_->AllowClose()) return false;
-  const Settings settings{player_->Delay(), export_options_, tutorial_address_};
-  if (!RunCommand(Command::kSaveSettings, [&] { SaveSettings(settings_place_.file, settings); })) {
+  settings_.frame_delay = player_->Delay();
+  if (!RunCommand(Command::kSaveSettings, [&] { SaveSettings(settings_place_.file, settings_); })) {
     return false;
   }
   // A running export still reads from the movie until it sees the stop.

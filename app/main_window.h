@@ -53,7 +53,7 @@ class MainWindow : public QMainWindow {
   ExportRange& export_range() { return *export_range_; }
   Exporter& exporter() { return *exporter_; }
   const SettingsPlace& settings_place() const { return settings_place_; }
-  const QString& tutorial_address() const { return tutorial_address_; }
+  const QString& tutorial_address() const { return settings_.tutorial_address; }
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -97,8 +97,7 @@ class MainWindow : public QMainWindow {
 
   StartOptions options_;
   SettingsPlace settings_place_;
-  QString tutorial_address_;
-  ExportOptions export_options_;
+  Settings settings_;
   FileAssociations associations_;
   Player* player_ = nullptr;
   ExportRange* export_range_ = nullptr;

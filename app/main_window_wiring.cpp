@@ -12,6 +12,7 @@
 #include "app/widgets/transport_panel.h"
 #include "export/export_range.h"
 #include "export/exporter.h"
+#include "export/frame_rate_dialog.h"
 #include "movie/player/player.h"
 #include "shell/associations_dialog.h"
 #include "ui/error_box.h"
@@ -81,11 +82,11 @@ void MainWindow::ConnectControls() {
     UpdateControls();
   });
   ConnectCheckItem(beep_action_, [this] {
-    export_options_.beep_when_complete = !export_options_.beep_when_complete;
+    settings_.beep_when_complete = !settings_.beep_when_complete;
     UpdateControls();
   });
   ConnectCheckItem(compression_options_action_, [this] {
-    export_options_.show_compression_options = !export_options_.show_compression_options;
+    settings_.show_compression_options = !settings_.show_compression_options;
     UpdateControls();
   });
   connect(exit_action_, &QAction::triggered, this, &QWidget::close);
@@ -96,6 +97,8 @@ void MainWindow::ConnectControls() {
   connect(stop_export_action_, &QAction::triggered, this, [this] { exporter_->RequestStop(); });
   connect(clear_markers_action_, &QAction::triggered, this, [this] { export_range_->Clear(); });
   connect(restore_markers_action_, &QAction::triggered, this, [this] { RestoreLastSelection(); });
+  connect(frame_rate_dialog_, &FrameRateDialog::framesPerSecondChosen, this,
+          [this](int frames_per_second) { settings_.frames_per_second = frames_per_second; });
   connect(frame_rate_action_, &QAction::triggered, this,
           [this] { RunCommand(Command::kFrameRate, [this] { ShowFrameRate(); }); });
 }

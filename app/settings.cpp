@@ -13,18 +13,53 @@
 namespace velmora {
 namespace {
 
-constexpr char kSection[] = "Player";
+const SettingKey kKeys[] = {
+    {"Player", "Frames", &Settings::frame_delay, 100,
+     std::pair{Player::kShortestDelay, Player::kLongestDelay}, true},
+    {"Player", "VidOpts", &Settings::show_compression_options, true, std::nullopt, true},
+    {"Player", "Beep", &Settings::beep_when_complete, false, std::nullopt, true},
+    {"Player", "FPS", &Settings::frames_per_second, 1, std::nullopt, true},
+    {"Player", "YouTube", &Settings::tutorial_address, &DefaultTutorialAddress, std::nullopt,
+     false},
+};
 
 std::string Local(const QString& path) {
   return QFile::encodeName(path).toStdString();
 }
 
+// A key's default, as its field's type.
+template <typename T>
+T Fallback(const SettingKey& key) {
+  if constexpr (std::is_same_v<T, QString>) {
+    return std::get<QString (*)()>(key.fallback)();
+  } else {
+    return std::get<T>(key.fallback);
+  }
+}
+
 }  // namespace
+
+std::span<const SettingKey> SettingKeys() {
+  return kKeys;
+}
 
 QString DefaultTutorialAddress() {
   return QUrl::fromLocalFile(QFile::decodeName(ProgramDataFolder().c_str()) +
                              "/velmorascope/tutorial/index.html")
       .toString();
+}
+
+Settings DefaultSettings() {
+  Settings settings;
+  for (const SettingKey& key : kKeys) {
+    std::visit(
+        [&](auto field) {
+          using T = std::remove_reference_t<decltype(settings.*field)>;
+          settings.*field = Fallback<T>(key);
+        },
+        key.field);
+  }
+  return settings;
 }
 
 SettingsPlace PrepareSettingsPlace() {
@@ -43,24 +78,42 @@ SettingsPlace PrepareSettingsPlace() {
 Settings LoadSettings(const QString& file) {
   const IniFile ini(Local(file));
   Settings settings;
-  settings.frame_delay = std::clamp(ini.ReadInteger(kSection, "Frames", settings.frame_delay),
-                                    Player::kShortestDelay, Player::kLongestDelay);
-  ExportOptions& options = settings.export_options;
-  options.show_compression_options =
-      ini.ReadBool(kSection, "VidOpts", options.show_compression_options);
-  options.beep_when_complete = ini.ReadBool(kSection, "Beep", options.beep_when_complete);
-  options.frames_per_second = ini.ReadInteger(kSection, "FPS", options.frames_per_second);
-  settings.tutorial_address =
-      QString::fromStdString(ini.ReadString(kSection, "YouTube", Local(DefaultTutorialAddress())));
+  for (const SettingKey& key : kKeys) {
+    std::visit(
+        [&](auto field) {
+          using T = std::remove_reference_t<decltype(settings.*field)>;
+          const T fallback = Fallback<T>(key);
+          if constexpr (std::is_same_v<T, int>) {
+            const int value = ini.ReadInteger(key.section, key.name, fallback);
+            settings.*field =
+                key.range ? std::clamp(value, key.range->first, key.range->second) : value;
+          } else if constexpr (std::is_same_v<T, bool>) {
+            settings.*field = ini.ReadBool(key.section, key.name, fallback);
+          } else {
+            settings.*field =
+                QString::fromStdString(ini.ReadString(key.section, key.name, Local(fallback)));
+          }
+        },
+        key.field);
+  }
   return settings;
 }
 
 void SaveSettings(const QString& file, const Settings& settings) {
   const IniFile ini(Local(file));
-  ini.WriteInteger(kSection, "Frames", settings.frame_delay);
-  ini.WriteBool(kSection, "VidOpts", settings.export_options.show_compression_options);
-  ini.WriteBool(kSection, "Beep", settings.export_options.beep_when_complete);
-  ini.WriteInteger(kSection, "FPS", settings.export_options.frames_per_second);
+  for (const SettingKey& key : kKeys) {
+    if (!key.written) continue;
+    std::visit(
+        [&](auto field) {
+          using T = std::remove_reference_t<decltype(settings.*field)>;
+          if constexpr (std::is_same_v<T, const int>) {
+            ini.WriteInteger(key.section, key.name, settings.*field);
+          } else if constexpr (std::is_same_v<T, const bool>) {
+            ini.WriteBool(key.section, key.name, settings.*field);
+          }  // the one text, the tutorial's address, is read only
+        },
+        key.field);
+  }
 }
 
 }  // namespace velmora

@@ -1,19 +1,42 @@
 #pragma once
 
 #include <QString>
-
-#include "export/export_options.h"
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <utility>
+#include <variant>
 
 namespace velmora {
 
-// The settings of one user, as the settings file keeps them: section
-// "Player", keys "Frames", "VidOpts", "Beep", "FPS", and "YouTube", which
-// is read but never written.
+// The settings of one user, as the settings file keeps them. Their keys,
+// defaults and ranges are declared once, in SettingKeys().
 struct Settings {
-  int frame_delay = 100;
-  ExportOptions export_options;
+  int frame_delay = 0;
+  bool show_compression_options = false;
+  bool beep_when_complete = false;
+  std::int32_t frames_per_second = 0;  // as stored: no range check
   QString tutorial_address;
 };
+
+// One key of the settings file: its section and name, the field it fills
+// (and so its type), its default, the range a number is brought into, and
+// whether a close writes it back.
+struct SettingKey {
+  const char* section;
+  const char* name;
+  std::variant<int Settings::*, bool Settings::*, QString Settings::*> field;
+  std::variant<int, bool, QString (*)()> fallback;
+  std::optional<std::pair<int, int>> range;
+  bool written;
+};
+
+// The keys in the order a close writes them: "Frames", "VidOpts", "Beep",
+// "FPS", then "YouTube", which is read but never written.
+std::span<const SettingKey> SettingKeys();
+
+// Every key at its default.
+Settings DefaultSettings();
 
 // The settings folder, made when missing, and the settings file in it.
 struct SettingsPlace {
@@ -25,11 +48,11 @@ struct SettingsPlace {
 SettingsPlace PrepareSettingsPlace();
 
 // What the file holds: an absent file, key or unreadable value gives the
-// key's default; a delay outside its range is brought to the nearer end.
+// key's default; a number outside its range is brought to the nearer end.
 // Never creates the file.
 Settings LoadSettings(const QString& file);
 
-// Writes the four keys, in order, keeping every other line of the file.
+// Writes the written keys, in order, keeping every other line of the file.
 // Throws "Unable to write to <file>"; the keys after the failing one are not
 // written.
 void SaveSettings(const QString& file, const Settings& settings);

@@ -49,9 +49,9 @@ std::uint32_t Little32(const std::vector<std::uint8_t>& bytes, std::size_t at) {
 
 }  // namespace
 
-Exporter::Exporter(Player& player, ExportRange& range, const ExportOptions& options,
+Exporter::Exporter(Player& player, ExportRange& range, std::function<ExportOptions()> options,
                    QWidget& window)
-    : player_(player), range_(range), options_(options), window_(window) {
+    : player_(player), range_(range), options_(std::move(options)), window_(window) {
   save_request_.name_filters = {"Movie Files (*.avi) (*.avi)"};
   save_request_.default_suffix = "avi";
   save_request_.confirm_overwrite = true;
@@ -111,7 +111,7 @@ void Exporter::Export() {
         active_ = false;  // no writer was started
       }
     }
-    if (!failed_) CreateAvi(file_name_, options_.frames_per_second, first.bitmap);
+    if (!failed_) CreateAvi(file_name_, options_().frames_per_second, first.bitmap);
     if (cancelled_ && !failed_) {
       exporting_ = false;
       StopVideo();
@@ -226,7 +226,7 @@ void Exporter::CreateAvi(const QString& file_name, std::int32_t frames_per_secon
     info.frame_right = width;
     info.frame_bottom = height;
     if (AviFileCreateStream(file_, video_, info) == kAviOk) {
-      if (options_.show_compression_options) {
+      if (options_().show_compression_options) {
         compress_options_.handler = 0;
         CurrentDialogs().ChooseCompression(&window_, AviStreamFrameSize(video_), compress_options_);
         AviSaveOptionsFree(compress_options_);
@@ -374,7 +374,7 @@ void Exporter::StopVideo() {
   if (active_) ReleaseWriter();
   active_ = false;
   exporting_ = false;
-  if (!cancelled_ && placed_ && options_.beep_when_complete) PlayWarningSound();
+  if (!cancelled_ && placed_ && options_().beep_when_complete) PlayWarningSound();
   stop_requested_ = false;
   range_.Hide();
   SetShown(false, QString(), true);

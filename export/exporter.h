@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -27,7 +28,10 @@ class Exporter : public QObject {
   Q_OBJECT
 
  public:
-  Exporter(Player& player, ExportRange& range, const ExportOptions& options, QWidget& window);
+  // The options are asked for as the export needs them: the codec's dialog
+  // as it starts, the sound as it ends.
+  Exporter(Player& player, ExportRange& range, std::function<ExportOptions()> options,
+           QWidget& window);
   ~Exporter() override;
 
   // "Export file as .AVI": returns when the export has ended.
@@ -88,7 +92,7 @@ class Exporter : public QObject {
 
   Player& player_;
   ExportRange& range_;
-  const ExportOptions& options_;
+  std::function<ExportOptions()> options_;
   QWidget& window_;
   FileDialogRequest save_request_;
 

@@ -9,7 +9,7 @@
 
 namespace velmora {
 
-FrameRateDialog::FrameRateDialog(ExportOptions& options, QWidget* parent) : QDialog(parent) {
+FrameRateDialog::FrameRateDialog(QWidget* parent) : QDialog(parent) {
   setObjectName("frameRateDialog");
   setWindowTitle("Set AVI Frames Per Second");
   setFont(PixelFont("Arial", 11));
@@ -34,8 +34,8 @@ FrameRateDialog::FrameRateDialog(ExportOptions& options, QWidget* parent) : QDia
   auto* ok = new QPushButton("OK", this);
   ok->setObjectName("okButton");
   ok->setGeometry(128, 120, 75, 25);
-  connect(ok, &QPushButton::clicked, this, [this, &options, rate] {
-    options.frames_per_second = rate->value();
+  connect(ok, &QPushButton::clicked, this, [this, rate] {
+    emit framesPerSecondChosen(rate->value());
     accept();
   });
 }

@@ -2,16 +2,19 @@
 
 #include <QDialog>
 
-#include "export/export_options.h"
-
 namespace velmora {
 
 // The frame rate of exported AVI files. Its number box starts at 1 and
-// keeps what it held when last closed: nothing sets it from the options.
-// OK sets the options' rate; closing it any other way changes nothing.
+// keeps what it held when last closed: nothing sets it from the settings.
+// OK says the rate chosen; closing it any other way says nothing.
 class FrameRateDialog : public QDialog {
+  Q_OBJECT
+
  public:
-  FrameRateDialog(ExportOptions& options, QWidget* parent);
+  explicit FrameRateDialog(QWidget* parent);
+
+ signals:
+  void framesPerSecondChosen(int frames_per_second);
 };
 
 }  // namespace velmora

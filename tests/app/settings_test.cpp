@@ -102,9 +102,57 @@ TEST(LoadSettings, StoredValuesAreReadAndClamped) {
     testing::WriteFile(file, testing::ByteVector(c.file, c.file + std::strlen(c.file)));
     const Settings settings = LoadSettings(Q(file));
     EXPECT_EQ(settings.frame_delay, c.frames);
-    EXPECT_EQ(settings.export_options.show_compression_options, c.vid_opts);
-    EXPECT_EQ(settings.export_options.beep_when_complete, c.beep);
-    EXPECT_EQ(settings.export_options.frames_per_second, c.fps);
+    EXPECT_EQ(settings.show_compression_options, c.vid_opts);
+    EXPECT_EQ(settings.beep_when_complete, c.beep);
+    EXPECT_EQ(settings.frames_per_second, c.fps);
+  }
+}
+
+// Every key as the table declares it: its default when absent, its range,
+// and, for the keys a close writes, the value written read back.
+TEST(SettingKeys, EachKeyLoadsItsDefaultKeepsItsRangeAndReadsBackWhatIsWritten) {
+  testing::TempDir dir;
+  const std::string file = dir.File("settings.ini");
+  const Settings defaults = DefaultSettings();
+  EXPECT_EQ(LoadSettings(Q(file)).frame_delay, defaults.frame_delay) << "no file: the defaults";
+  for (const SettingKey& key : SettingKeys()) {
+    SCOPED_TRACE(key.name);
+    std::visit(
+        [&](auto field) {
+          using T = std::remove_reference_t<decltype(defaults.*field)>;
+          std::filesystem::remove(file);
+          EXPECT_TRUE(LoadSettings(Q(file)).*field == defaults.*field);
+          if constexpr (std::is_same_v<T, const int>) {
+            if (key.range) {
+              for (const auto& [stored, loaded] :
+                   {std::pair{key.range->first - 1, key.range->first},
+                    std::pair{key.range->second + 1, key.range->second}}) {
+                const std::string text = std::string("[") + key.section + "]\n" + key.name + "=" +
+                                         std::to_string(stored) + "\n";
+                testing::WriteFile(file, testing::ByteVector(text.begin(), text.end()));
+                EXPECT_EQ(LoadSettings(Q(file)).*field, loaded);
+              }
+            }
+          }
+          if (!key.written) {
+            Settings changed = defaults;
+            SaveSettings(Q(file), changed);
+            const auto saved = testing::ReadFile(file);
+            EXPECT_EQ(std::string(saved.begin(), saved.end()).find(key.name), std::string::npos);
+            return;
+          }
+          ASSERT_FALSE((std::is_same_v<T, const QString>)) << "a written key is a number or a flag";
+          Settings changed = defaults;
+          if constexpr (std::is_same_v<T, const int>) {
+            changed.*field = key.range ? key.range->first + 7 : -3;
+          } else if constexpr (std::is_same_v<T, const bool>) {
+            changed.*field = !(defaults.*field);
+          }
+          std::filesystem::remove(file);
+          SaveSettings(Q(file), changed);
+          EXPECT_TRUE(LoadSettings(Q(file)).*field == changed.*field);
+        },
+        key.field);
   }
 }
 
