@@ -98,6 +98,7 @@ std::size_t CopyBitmapFile(const DecodedBitmap& bitmap, std::size_t offset,
   const std::size_t size = BitmapFileSize(bitmap);
   if (offset >= size) return 0;
   const std::size_t count = std::min(into.size(), size - offset);
+  if (count == 0) return 0;
   std::size_t done = 0;
   const std::size_t pixel_offset = PixelOffset(bitmap);
   if (offset < pixel_offset) {

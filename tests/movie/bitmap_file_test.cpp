@@ -101,7 +101,7 @@ TEST(BitmapFile, AnyRangeOfTheFileCanBeCopiedWithoutMakingIt) {
     };
     for (const Range r :
          {Range{0, whole.size()}, Range{10, 30}, Range{50, 200}, Range{54, 112}, Range{1000, 5000},
-          Range{whole.size() - 7, 100}, Range{whole.size(), 5}}) {
+          Range{whole.size() - 7, 100}, Range{whole.size(), 5}, Range{0, 0}}) {
       ByteVector into(r.length, 0xAB);
       const std::size_t copied = CopyBitmapFile(bitmap, r.offset, into);
       const std::size_t expected =
