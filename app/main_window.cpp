@@ -17,8 +17,8 @@
 #include "app/widgets/movie_bar.h"
 #include "app/widgets/status_bar.h"
 #include "app/widgets/transport_panel.h"
+#include "export/export_controller.h"
 #include "export/export_range.h"
-#include "export/exporter.h"
 #include "export/frame_rate_dialog.h"
 #include "help/help_window.h"
 #include "movie/player/player.h"
@@ -83,14 +83,14 @@ MainWindow::MainWindow(StartOptions options)
   player_ = new Player(settings_.frame_delay, this);
   export_range_ = new ExportRange();
   export_range_->setParent(this);
-  exporter_ = new Exporter(
+  export_controller_ = new ExportController(
       *player_, *export_range_,
       [this] {
         return ExportOptions{settings_.show_compression_options, settings_.beep_when_complete,
                              settings_.frames_per_second};
       },
       *this);
-  exporter_->setParent(this);
+  export_controller_->setParent(this);
   help_window_ = new HelpWindow(settings_.tutorial_address, this);
   associations_dialog_ = new AssociationsDialog(associations_, this);
   frame_rate_dialog_ = new FrameRateDialog(this);
@@ -109,9 +109,10 @@ MainWindow::~MainWindow() = default;
 void MainWindow::UpdateControls() {
   transport_panel_->setState(
       {player_->TransportEnabled(), player_->RunChosen(), player_->RateText()});
-  transport_panel_->setEnabled(exporter_->ControlsEnabled());
-  setWindowTitle(exporter_->CaptionMarked() ? "Velmorascope   [Exporting AVI]" : "Velmorascope");
-  status_bar_->SetPanelText(1, exporter_->CodecText());
+  transport_panel_->setEnabled(export_controller_->ControlsEnabled());
+  setWindowTitle(export_controller_->CaptionMarked() ? "Velmorascope   [Exporting AVI]"
+                                                     : "Velmorascope");
+  status_bar_->SetPanelText(1, export_controller_->CodecText());
   show_hints_action_->setChecked(hints_shown_);
   beep_action_->setChecked(settings_.beep_when_complete);
   compression_options_action_->setChecked(settings_.show_compression_options);
@@ -121,8 +122,9 @@ void MainWindow::UpdateExportMenu() {
   const bool open = player_->HasMovie();
   const ExportRange& range = *export_range_;
   export_action_->setEnabled(open && range.start().visible &&
-                             player_->CurrentPos() < range.end_pos() && !exporter_->Exporting());
-  stop_export_action_->setEnabled(open && exporter_->Exporting());
+                             player_->CurrentPos() < range.end_pos() &&
+                             !export_controller_->Exporting());
+  stop_export_action_->setEnabled(open && export_controller_->Exporting());
   compression_options_action_->setEnabled(open);
   clear_markers_action_->setEnabled(range.start().visible);
   restore_markers_action_->setEnabled(range.CanRestore());
@@ -180,13 +182,13 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 }
 
 bool MainWindow::CloseRequest() {
-  if (!exporter_->AllowClose()) return false;
+  if (!export_controller_->AllowClose()) return false;
   settings_.frame_delay = player_->Delay();
   if (!RunCommand(Command::kSaveSettings, [&] { SaveSettings(settings_place_.file, settings_); })) {
     return false;
   }
   // A running export still reads from the movie until it sees the stop.
-  if (!exporter_->Exporting()) player_->Close();
+  if (!export_controller_->Exporting()) player_->Close();
   return true;
 }
 

@@ -20,7 +20,7 @@ namespace velmora {
 class AnchorLayout;
 class AssociationsDialog;
 class ExportRange;
-class Exporter;
+class ExportController;
 class FrameRateDialog;
 class HelpWindow;
 class ImageView;
@@ -51,7 +51,7 @@ class MainWindow : public QMainWindow {
 
   Player& player() { return *player_; }
   ExportRange& export_range() { return *export_range_; }
-  Exporter& exporter() { return *exporter_; }
+  ExportController& export_controller() { return *export_controller_; }
   const SettingsPlace& settings_place() const { return settings_place_; }
   const QString& tutorial_address() const { return settings_.tutorial_address; }
 
@@ -101,7 +101,7 @@ class MainWindow : public QMainWindow {
   FileAssociations associations_;
   Player* player_ = nullptr;
   ExportRange* export_range_ = nullptr;
-  Exporter* exporter_ = nullptr;
+  ExportController* export_controller_ = nullptr;
   bool hints_shown_ = true;
   std::set<Command> failures_shown_;  // whose box is open
   FileDialogRequest open_request_;

@@ -10,8 +10,8 @@
 #include "app/widgets/movie_bar.h"
 #include "app/widgets/status_bar.h"
 #include "app/widgets/transport_panel.h"
+#include "export/export_controller.h"
 #include "export/export_range.h"
-#include "export/exporter.h"
 #include "export/frame_rate_dialog.h"
 #include "movie/player/player.h"
 #include "shell/associations_dialog.h"
@@ -93,8 +93,9 @@ void MainWindow::ConnectControls() {
 
   connect(export_menu_, &QMenu::aboutToShow, this, [this] { UpdateExportMenu(); });
   connect(export_action_, &QAction::triggered, this,
-          [this] { RunCommand(Command::kExport, [this] { exporter_->Export(); }); });
-  connect(stop_export_action_, &QAction::triggered, this, [this] { exporter_->RequestStop(); });
+          [this] { RunCommand(Command::kExport, [this] { export_controller_->Export(); }); });
+  connect(stop_export_action_, &QAction::triggered, this,
+          [this] { export_controller_->RequestStop(); });
   connect(clear_markers_action_, &QAction::triggered, this, [this] { export_range_->Clear(); });
   connect(restore_markers_action_, &QAction::triggered, this, [this] { RestoreLastSelection(); });
   connect(frame_rate_dialog_, &FrameRateDialog::framesPerSecondChosen, this,
@@ -115,7 +116,8 @@ void MainWindow::ConnectState() {
   connect(&player, &Player::playbackChanged, this, [this] { UpdateControls(); });
   connect(&player, &Player::failed, this, &MainWindow::ShowFailure);
   connect(export_range_, &ExportRange::markersChanged, this, [this] { ShowMarkers(); });
-  connect(exporter_, &Exporter::stateChanged, this, [this] { UpdateControls(); });
+  connect(export_controller_, &ExportController::stateChanged, this, [this] { UpdateControls(); });
+  connect(export_controller_, &ExportController::failed, this, &MainWindow::ShowFailure);
 }
 
 // A seek moves the start marker with the pointer, wherever it is.

@@ -20,8 +20,8 @@
 
 #include "app/main_window.h"
 #include "bench_support.h"
+#include "export/export_controller.h"
 #include "export/export_range.h"
-#include "export/exporter.h"
 #include "movie/player/player.h"
 #include "platform/dialogs.h"
 
@@ -89,7 +89,7 @@ Run OurExport(velmora::MainWindow& window, BenchDialogs& dialogs, std::uint32_t 
       QObject::connect(&player, &velmora::Player::pictureChanged, [&run] { ++run.frames; });
   QElapsedTimer elapsed;
   elapsed.start();
-  window.exporter().Export();
+  window.export_controller().Export();
   run.seconds = static_cast<double>(elapsed.nsecsElapsed()) / 1e9;
   QObject::disconnect(counter);
   return run;
@@ -181,12 +181,12 @@ int main(int argc, char** argv) {
     const auto counter = QObject::connect(&window.player(), &velmora::Player::pictureChanged, [&] {
       if (++frames == 5) {
         stop_asked = clock.elapsed();
-        window.exporter().RequestStop();
+        window.export_controller().RequestStop();
       }
     });
-    const auto stopped =
-        QObject::connect(&window.exporter(), &velmora::Exporter::stateChanged, [&] {
-          if (stop_asked != 0 && stop_seen == 0 && !window.exporter().Exporting()) {
+    const auto stopped = QObject::connect(
+        &window.export_controller(), &velmora::ExportController::stateChanged, [&] {
+          if (stop_asked != 0 && stop_seen == 0 && !window.export_controller().Exporting()) {
             stop_seen = clock.elapsed();
           }
         });

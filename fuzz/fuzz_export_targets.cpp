@@ -12,7 +12,7 @@
 
 #include "fake_clock.h"
 #include "movie/player/player.h"
-#include "platform/avi_file.h"
+#include "platform/avi_writer.h"
 
 namespace velmora::fuzz {
 namespace {
@@ -164,44 +164,42 @@ void AviWriter(const std::uint8_t* data, std::size_t size) {
     put(32, bits == 8 ? 256 : 0);
     for (std::size_t i = 40; i < format.size(); ++i) format[i] = static_cast<std::uint8_t>(i);
 
-    AviFileInit();
-    AviFileHandle file;
-    AviStreamHandle video;
-    AviStreamHandle compressed;
-    AviFileOpen(file, path, kAviOpenCreate | kAviOpenWrite);
-    AviStreamInfo info;
-    info.type = kStreamTypeVideo;
-    info.scale = 1;
-    info.rate = rate;
-    info.frame_right = width;
-    info.frame_bottom = height;
-    AviFileCreateStream(file, video, info);
-    AviCompressOptions options;
-    options.handler = handler;
-    options.quality = in.Next(2) % 10001;
-    options.flags = in.Next(1) & (kCompressDataRate | kCompressKeyFrames);
-    options.key_frame_every = in.Next(1);
-    options.bytes_per_second = in.Next(2);
-    AviMakeCompressedStream(compressed, video, options);
-    try {
-      AviStreamSetFormat(compressed, 0, format);
-    } catch (const AviError&) {
+    std::unique_ptr<velmora::AviWriter> writer;
+    if (velmora::AviWriter::Create(path, writer) == kAviOk) {
+      AviStreamInfo info;
+      info.type = kStreamTypeVideo;
+      info.scale = 1;
+      info.rate = rate;
+      info.frame_right = width;
+      info.frame_bottom = height;
+      writer->AddVideoStream(info);
+      AviCompressOptions options;
+      options.handler = handler;
+      options.quality = in.Next(2) % 10001;
+      options.flags = in.Next(1) & (kCompressDataRate | kCompressKeyFrames);
+      options.key_frame_every = in.Next(1);
+      options.bytes_per_second = in.Next(2);
+      writer->ChooseCodec(options);
+      try {
+        writer->SetFormat(format);
+      } catch (const AviError&) {
+      }
+      for (int k = 0; k < frames; ++k) {
+        // Frames too short, as long as the format says, or longer.
+        const std::int64_t length = std::max<std::int64_t>(
+            0, stride * height + static_cast<std::int8_t>(in.Next(1)) * (k % 3 == 0 ? 1 : 0));
+        std::vector<std::uint8_t> pixels(static_cast<std::size_t>(length));
+        const std::size_t copied = std::min(pixels.size(), in.Left());
+        if (copied > 0) std::memcpy(pixels.data(), in.Rest(), copied);
+        writer->WriteFrame(pixels);
+      }
+      // A finished file stands at its place; one that could not be, or was
+      // abandoned, leaves nothing.
+      const int finished = writer->Finish();
+      Require((finished == kAviOk) == !std::filesystem::exists(path) || writer->Placed());
     }
-    for (int k = 0; k < frames; ++k) {
-      // Frames too short, as long as the format says, or longer.
-      const std::int64_t length = std::max<std::int64_t>(
-          0, stride * height + static_cast<std::int8_t>(in.Next(1)) * (k % 3 == 0 ? 1 : 0));
-      std::vector<std::uint8_t> pixels(static_cast<std::size_t>(length));
-      const std::size_t copied = std::min(pixels.size(), in.Left());
-      if (copied > 0) std::memcpy(pixels.data(), in.Rest(), copied);
-      AviStreamWrite(compressed, k + 1, 1, pixels, 0x0A);
-    }
-    AviStreamRelease(video);
-    AviStreamRelease(compressed);
-    (void)AviFileRelease(file);
-    AviFileExit();
   }
-  Require(AviOpenInits() == 0);
+  Require(AviWritersOpen() == 0);
   // The file, if it took its place, and nothing else.
   int entries = 0;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {

@@ -14,8 +14,8 @@ namespace velmora::fuzz {
 void Player(const std::uint8_t* data, std::size_t size);
 // The input as what an export asks of the AVI layer: a picture size and
 // format, a codec, a rate, frames of any length and a disk that may fill.
-// Inits and exits pair, nothing stray is left, and a finished file begins
-// as an AVI file does.
+// Every writer is gone at the end, nothing stray is left, and a finished
+// file begins as an AVI file does.
 void AviWriter(const std::uint8_t* data, std::size_t size);
 
 }  // namespace velmora::fuzz

@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <optional>
 
-#include "platform/avi_file.h"
+#include "platform/avi_writer.h"
 
 class QDialog;
 class QWidget;

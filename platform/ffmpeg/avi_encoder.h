@@ -7,7 +7,7 @@
 #include <optional>
 #include <span>
 
-#include "platform/avi_file.h"
+#include "platform/avi_writer.h"
 
 extern "C" {
 struct AVCodecContext;

@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <optional>
 
-#include "platform/avi_file.h"
+#include "platform/avi_writer.h"
 #include "platform/posix/avi_output.h"
 #include "platform/posix/file_places.h"
 

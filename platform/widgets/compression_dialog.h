@@ -2,7 +2,7 @@
 
 #include <QDialog>
 
-#include "platform/avi_file.h"
+#include "platform/avi_writer.h"
 
 class QCheckBox;
 class QListWidget;

@@ -9,7 +9,7 @@
 #include <filesystem>
 
 #include "export_fixture.h"
-#include "platform/avi_file.h"
+#include "platform/avi_writer.h"
 
 namespace velmora {
 namespace {
@@ -42,7 +42,7 @@ class ExportEndingTest : public testing::ExportTest {
     // An export that would run on for ever is stopped, so that the test
     // fails instead of filling the disk.
     QObject::connect(&runaway_, &QTimer::timeout, [this] {
-      if (++passes_ == 5000) window_->exporter().RequestStop();
+      if (++passes_ == 5000) window_->export_controller().RequestStop();
     });
     runaway_.start(0);
   }
@@ -110,7 +110,7 @@ TEST_F(ExportEndingTest, AnExportWhoseEndLiesPastTheMovieEndsWithItsLastFrame) {
     const std::string path = Export("short.avi");
     QObject::disconnect(&player(), &Player::pictureChanged, window_.get(), nullptr);
     EXPECT_EQ(LastMessage(), Completion(path));
-    EXPECT_FALSE(window_->exporter().Exporting());
+    EXPECT_FALSE(window_->export_controller().Exporting());
     const int written = FramesIn(path);
     EXPECT_GT(written, 0);
     EXPECT_LE(written, c.restore_onto_short ? 3 : 2 + 3) << "at most the short movie's frames";
@@ -156,7 +156,7 @@ TEST_F(ExportEndingTest, AFailureThatLeavesNoFileSaysOnlyTheErrorWithoutTheSound
 
     EXPECT_EQ(Messages(), QStringList{"Error during Write to AVI File."});
     EXPECT_EQ(sounds_, 0);
-    EXPECT_EQ(AviOpenInits(), 0);
+    EXPECT_EQ(AviWritersOpen(), 0);
     EXPECT_TRUE(Find(*window_, "controlPanel").isEnabled());
     EXPECT_EQ(EntriesInDir(), entries + (c.taken_meanwhile ? 1 : 0)) << "nothing stray";
     if (c.target_mode >= 0) {
@@ -184,7 +184,7 @@ TEST_F(ExportEndingTest, ADamagedFrameIsTheSameWhetherOrNotTheWindowPaintedIt) {
     EXPECT_TRUE(dialogs_.messages[0].text.startsWith("JPEG error #"));
     EXPECT_EQ(dialogs_.messages[0].icon, MessageIcon::kError);
     EXPECT_EQ(dialogs_.messages[1].text, Completion(path));
-    EXPECT_EQ(window_->exporter().DamagedFrames(), 1);
+    EXPECT_EQ(window_->export_controller().DamagedFrames(), 1);
     EXPECT_EQ(WrittenFrames(path), (std::vector<int>{1, 2, 3, 3, 5}))
         << "the picture before the damaged frame stands in for it";
   }
@@ -222,8 +222,8 @@ TEST_F(ExportEndingTest, ADamagedFirstFrameStartsTheFileAtTheFirstFrameThatDecod
   EXPECT_TRUE(dialogs_.messages[0].text.startsWith("JPEG error #"));
   EXPECT_FALSE(std::filesystem::exists(none));
   EXPECT_EQ(sounds_, 0);
-  EXPECT_EQ(AviOpenInits(), 0);
-  EXPECT_FALSE(window_->exporter().Exporting());
+  EXPECT_EQ(AviWritersOpen(), 0);
+  EXPECT_FALSE(window_->export_controller().Exporting());
   EXPECT_TRUE(Find(*window_, "controlPanel").isEnabled());
 }
 
@@ -249,7 +249,7 @@ TEST_F(ExportEndingTest, AStretchTheStepCanOnlyCreepThroughIsOneDamagedPlace) {
     MarkEndAtTheEnd();
     const std::string path = Export("stretch.avi");
     EXPECT_EQ(LastMessage(), Completion(path));
-    EXPECT_EQ(window_->exporter().DamagedFrames(), 1);
+    EXPECT_EQ(window_->export_controller().DamagedFrames(), 1);
     // Frame 3's start lies inside the stretch, so it goes with it; frame 5
     // lies in the window that reaches the end of the range.
     EXPECT_EQ(WrittenFrames(path), (std::vector<int>{1, 2, 2, 4}));
@@ -271,7 +271,7 @@ TEST_F(ExportEndingTest, TheOpenMovieIsNeverTheTarget) {
     EXPECT_EQ(testing::ReadFile(movie), before);
     EXPECT_TRUE(Find(*window_, "startMarker").isVisible()) << "the selection is kept";
     EXPECT_TRUE(Find(*window_, "controlPanel").isEnabled());
-    EXPECT_FALSE(window_->exporter().Exporting());
+    EXPECT_FALSE(window_->export_controller().Exporting());
   }
   EXPECT_TRUE(std::filesystem::is_symlink(dir_.File("link.avi")));
 }

@@ -5,8 +5,8 @@
 #include <QMouseEvent>
 
 #include "app/widgets/movie_bar.h"
+#include "export/export_controller.h"
 #include "export/export_range.h"
-#include "export/exporter.h"
 #include "ffprobe.h"
 #include "movie/frame_scanner.h"
 #include "platform/sound.h"

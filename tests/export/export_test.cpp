@@ -1,4 +1,4 @@
-#include "export/exporter.h"
+#include "export/export_controller.h"
 
 // clang-format off
 #include <cstdio>
@@ -19,7 +19,7 @@
 
 #include "app/widgets/status_bar.h"
 #include "export_fixture.h"
-#include "platform/avi_file.h"
+#include "platform/avi_writer.h"
 #include "platform/widgets/compression_dialog.h"
 
 namespace velmora {
@@ -33,7 +33,7 @@ class AviExportTest : public testing::ExportTest {
  protected:
   void SetUp() override {
     testing::ExportTest::SetUp();
-    window_->exporter().setObjectName("exporter");
+    window_->export_controller().setObjectName("exporter");
   }
   QString StatusText(int panel) { return Find<StatusBar>(*window_, "statusBar").PanelText(panel); }
   void SetFramesPerSecond(int fps) {
@@ -75,7 +75,7 @@ TEST_F(AviExportTest, AnUncompressedExportWritesTheRangeFrameForFrame) {
   EXPECT_FALSE(Find(*window_, "startMarker").isVisible());
   EXPECT_FALSE(Find(*window_, "endMarker").isVisible());
   EXPECT_EQ(sounds_, 0) << "the sound is off by default";
-  EXPECT_EQ(AviOpenInits(), 0);
+  EXPECT_EQ(AviWritersOpen(), 0);
 
   const auto probed = testing::Probe(path);
   ASSERT_TRUE(probed);
@@ -174,8 +174,8 @@ TEST_F(AviExportTest, CancellingTheCompressionOptionsAbandonsSilently) {
   EXPECT_FALSE(Find(*window_, "startMarker").isVisible());
   EXPECT_EQ(window_->windowTitle(), "Velmorascope");
   EXPECT_TRUE(StatusText(1).isEmpty());
-  EXPECT_FALSE(window_->exporter().Exporting());
-  EXPECT_EQ(AviOpenInits(), 0);
+  EXPECT_FALSE(window_->export_controller().Exporting());
+  EXPECT_EQ(AviWritersOpen(), 0);
 }
 
 TEST_F(AviExportTest, AnUnknownCodecIsWarnedAboutAndFallsBackOrCancels) {
@@ -321,7 +321,7 @@ TEST_F(AviExportTest, ACodecThatRefusesThePicturesEndsWithAnEmptyFile) {
   EXPECT_EQ(dialogs_.messages[0].text, "Codec unsuitable!");
   EXPECT_EQ(dialogs_.messages[1].text, Completion(path));
   EXPECT_EQ(sounds_, 2) << "the stop runs twice";
-  EXPECT_EQ(AviOpenInits(), 0);
+  EXPECT_EQ(AviWritersOpen(), 0);
   const auto probed = testing::Probe(path);
   ASSERT_TRUE(probed) << "the file of no frames is still a file any reader takes";
   EXPECT_EQ(testing::FramesRead(*probed), 0);

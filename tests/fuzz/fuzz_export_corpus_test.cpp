@@ -7,7 +7,7 @@
 
 #include "fuzz_export_targets.h"
 #include "jpeg_fixtures.h"
-#include "platform/avi_file.h"
+#include "platform/avi_writer.h"
 
 namespace velmora {
 namespace {
@@ -27,7 +27,7 @@ TEST(FuzzCorpus, EveryKeptPlayerAndWriterInputPasses) {
     }
     EXPECT_GE(inputs, 3) << name;
   }
-  EXPECT_EQ(AviOpenInits(), 0);
+  EXPECT_EQ(AviWritersOpen(), 0);
 }
 
 }  // namespace

@@ -8,21 +8,17 @@
 
 namespace velmora {
 
-// AVI files with one video stream, through the calls the export makes, in
-// the order it makes them: init, open, create stream, (the compression
-// options, asked of the person through the dialog seam), make compressed
-// stream, set format, write, release stream, release file, exit.
+// AVI files with one video stream. A writer makes its file beside its
+// place, as a hidden ".part", and moves it there when it is finished with
+// its headers and index, once a codec was chosen for it; a file abandoned
+// before, or one that cannot be finished, leaves the place as it was. When
+// the disk fills, the frame being written is still completed from space
+// held back for it, the write reports kAviErrorWrite, and the frames written
+// so far make a file every AVI reader accepts.
 //
 // Results are numbers: kAviOk, or one of the errors below. A format the
 // chosen codec refuses is the one failure thrown, as AviError. Nothing here
 // ends the program.
-//
-// A file is written beside its place and moved there when the last handle
-// on it is released, with its headers and index finished, once a compressed
-// stream was made for it; a file abandoned before leaves the place as it
-// was. When the disk fills, the frame being written is still completed from
-// space held back for it, the write reports kAviErrorWrite, and the frames
-// written so far make a file every AVI reader accepts.
 
 inline constexpr int kAviOk = 0;
 inline constexpr int kAviErrorFileOpen = 1;      // the file cannot be made
@@ -53,10 +49,6 @@ inline constexpr std::uint32_t kUncompressedFrames = FourCC("DIB ");
 // higher video rate as 600, and readers would be told another.
 inline constexpr std::int32_t kAviLargestRate = 1000;
 
-// AviFileOpen's mode: create, write.
-inline constexpr std::uint32_t kAviOpenCreate = 0x1000;
-inline constexpr std::uint32_t kAviOpenWrite = 0x0001;
-
 // The header of a stream, as the export fills it.
 struct AviStreamInfo {
   std::uint32_t type = 0;     // kStreamTypeVideo
@@ -83,42 +75,52 @@ inline constexpr std::uint32_t kCompressDataRate = 0x2;
 inline constexpr std::uint32_t kCompressKeyFrames = 0x4;
 inline constexpr std::uint32_t kCompressValid = 0x8;
 
-class AviFile;
-class AviStream;
-using AviFileHandle = std::shared_ptr<AviFile>;
-using AviStreamHandle = std::shared_ptr<AviStream>;
-
-// Inits and exits pair up; the count of inits not yet matched by an exit.
-void AviFileInit();
-void AviFileExit();
-int AviOpenInits();
-
-int AviFileOpen(AviFileHandle& file, const std::string& path, std::uint32_t mode);
-int AviFileCreateStream(const AviFileHandle& file, AviStreamHandle& stream,
-                        const AviStreamInfo& info);
 // The picture size the compression options are chosen for.
 struct AviFrameSize {
   int width = 0;
   int height = 0;
 };
-AviFrameSize AviStreamFrameSize(const AviStreamHandle& stream);
-// The options need nothing freed; kept so that every call has its place.
-void AviSaveOptionsFree(AviCompressOptions& options);
-int AviMakeCompressedStream(AviStreamHandle& compressed, const AviStreamHandle& source,
-                            const AviCompressOptions& options);
-// The stream's format: a bitmap info header (40 bytes) and the colour table
-// of an 8-bit picture. Throws AviError when the codec cannot take it.
-int AviStreamSetFormat(const AviStreamHandle& stream, std::int32_t position,
-                       std::span<const std::uint8_t> format);
-// One frame: the pixels as the format says, rows bottom-up and padded to
-// four bytes. The first write fixes the stream's first sample; the file
-// holds the frames written, in order, at the stream's rate.
-int AviStreamWrite(const AviStreamHandle& stream, std::int32_t start, std::int32_t samples,
-                   std::span<const std::uint8_t> buffer, std::uint32_t flags);
-void AviStreamRelease(AviStreamHandle& stream);
-// kAviErrorWrite when this was the last handle and the file it was to
-// finish could not be put in its place; kAviOk otherwise.
-[[nodiscard]] int AviFileRelease(AviFileHandle& file);
+
+class AviWriter {
+ public:
+  // Starts a file for `path`: kAviErrorFileOpen when the place is no regular
+  // file, a file the user may not replace, or nothing can be made beside it.
+  static int Create(const std::string& path, std::unique_ptr<AviWriter>& writer);
+  // What was not finished is abandoned.
+  ~AviWriter();
+  AviWriter(const AviWriter&) = delete;
+  AviWriter& operator=(const AviWriter&) = delete;
+
+  // The one video stream: kAviErrorBadParameter for a second one, a rate
+  // of 0 or less or above kAviLargestRate, or an empty picture.
+  int AddVideoStream(const AviStreamInfo& info);
+  AviFrameSize FrameSize() const;
+  // The codec the frames go through; from here on the file is finished
+  // into its place, with no frames if need be. kAviErrorNoCompressor for a
+  // code no codec of ours answers to.
+  int ChooseCodec(const AviCompressOptions& options);
+  // The frames' format: a bitmap info header (40 bytes) and the colour
+  // table of an 8-bit picture; fixed once. Throws AviError when the codec
+  // cannot take it.
+  int SetFormat(std::span<const std::uint8_t> format);
+  // One frame: the pixels as the format says, rows bottom-up and padded to
+  // four bytes. The file holds the frames written, in order, at the rate.
+  int WriteFrame(std::span<const std::uint8_t> pixels);
+  // Finishes the file and moves it into its place, once a codec was
+  // chosen: kAviErrorWrite when it could not be, and then the place is left
+  // as it was. Abandons a file no codec was chosen for.
+  [[nodiscard]] int Finish();
+  // Whether a file of this writer's now stands at its place.
+  bool Placed() const;
+
+ private:
+  class File;
+  explicit AviWriter(std::unique_ptr<File> file);
+  std::unique_ptr<File> file_;
+};
+
+// Writers made and not yet gone: none once every export has ended.
+int AviWritersOpen();
 
 // The codecs this layer has, by the code each answers to, and whether one
 // takes pictures of a size (Microsoft Video 1 and Cinepak want multiples of

@@ -1,6 +1,6 @@
 #include <cstring>
 
-#include "platform/avi_file.h"
+#include "platform/avi_writer.h"
 #include "platform/ffmpeg/avi_encoder.h"
 #include "platform/posix/avi_output.h"
 
@@ -15,7 +15,7 @@ extern "C" {
 namespace velmora {
 namespace {
 
-int g_open_inits = 0;
+int g_writers_open = 0;
 
 // Room for the index a frame adds, in the AVI index and the OpenDML one,
 // and for the headers the file is finished with.
@@ -37,15 +37,13 @@ void NoFree(void*, std::uint8_t*) {}
 
 }  // namespace
 
-// The file: its one stream, the muxer, and where its bytes go.
-class AviFile {
+// The file: its one stream, the codec its frames go through, the muxer,
+// and where its bytes go.
+class AviWriter::File {
  public:
-  explicit AviFile(std::unique_ptr<AviOutput> output) : output_(std::move(output)) {}
-  ~AviFile() {
-    if (!finished_) Finish();
-  }
-  AviFile(const AviFile&) = delete;
-  AviFile& operator=(const AviFile&) = delete;
+  explicit File(std::unique_ptr<AviOutput> output) : output_(std::move(output)) {}
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
 
   int Open() {
     AVFormatContext* context = nullptr;
@@ -55,8 +53,8 @@ class AviFile {
     context_.reset(context);
     auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBufferSize));
     if (buffer == nullptr) return kAviErrorFileOpen;
-    io_.reset(avio_alloc_context(buffer, kIoBufferSize, 1, this, nullptr, &AviFile::WriteBytes,
-                                 &AviFile::SeekBytes));
+    io_.reset(avio_alloc_context(buffer, kIoBufferSize, 1, this, nullptr, &File::WriteBytes,
+                                 &File::SeekBytes));
     if (!io_) {
       av_free(buffer);
       return kAviErrorFileOpen;
@@ -86,8 +84,37 @@ class AviFile {
     return {info_.frame_right - info_.frame_left, info_.frame_bottom - info_.frame_top};
   }
   bool HeaderWritten() const { return header_written_; }
-  // A codec was chosen: from now on the file is the export's, to be finished.
-  void Adopt() { adopted_ = true; }
+  bool HasStream() const { return stream_ != nullptr; }
+  bool Placed() const { return placed_; }
+
+  // A codec was chosen: from now on the file is to be finished.
+  int ChooseCodec(const AviCompressOptions& options) {
+    if (stream_ == nullptr) return kAviErrorBadParameter;
+    if (!HasCodec(options.handler)) return kAviErrorNoCompressor;
+    options_ = options;
+    adopted_ = true;
+    return kAviOk;
+  }
+
+  int SetFormat(std::span<const std::uint8_t> header) {
+    if (!adopted_) return kAviErrorBadParameter;
+    const std::optional<BitmapFormat> format = ParseBitmapFormat(header);
+    if (!format || header_written_) return kAviErrorBadFormat;  // fixed once
+    if (options_.handler == kUncompressedFrames) {
+      format_ = format;
+      return StartUncompressed(*format);
+    }
+    encoder_ = AviEncoder::Open(options_, *format, info_.rate, static_cast<int>(info_.scale));
+    if (!encoder_) return kAviErrorNoCompressor;
+    format_ = format;
+    return StartEncoded(*encoder_);
+  }
+
+  int WriteFrame(std::span<const std::uint8_t> pixels) {
+    if (!format_) return kAviErrorBadParameter;
+    const std::int64_t index = frames_++;
+    return encoder_ ? encoder_->Encode(pixels, index, Sink()) : MuxBitmap(pixels, *format_, index);
+  }
 
   // Frames go in as given: rows bottom-up, as the flipped_raw_rgb option of
   // the muxer keeps them.
@@ -155,7 +182,9 @@ class AviFile {
   // file abandoned before leaves the place as it was, and so does one that
   // cannot be finished, which is kAviErrorWrite.
   int Finish() {
+    if (finished_) return placed_ ? kAviOk : kAviErrorWrite;
     finished_ = true;
+    if (encoder_) encoder_->Flush(Sink());
     if (!context_ || stream_ == nullptr || !adopted_) return kAviOk;
     if (!header_written_ && !failed_) {
       const AviFrameSize size = FrameSize();
@@ -169,10 +198,18 @@ class AviFile {
     if (av_write_trailer(context_.get()) < 0 || context_->pb->error < 0) return kAviErrorWrite;
     avio_flush(context_->pb);
     if (context_->pb->error < 0) return kAviErrorWrite;
-    return output_->Commit() ? kAviOk : kAviErrorWrite;
+    if (!output_->Commit()) return kAviErrorWrite;
+    placed_ = true;
+    return kAviOk;
   }
 
  private:
+  PacketSink Sink() {
+    return [this](AVPacket& packet) {
+      return Mux(packet, encoder_->TimeBaseNumerator(), encoder_->TimeBaseDenominator());
+    };
+  }
+
   int WriteHeader() {
     if (header_written_) return kAviErrorBadFormat;
     AVDictionary* options = nullptr;
@@ -188,11 +225,11 @@ class AviFile {
   }
 
   static int WriteBytes(void* opaque, std::uint8_t* bytes, int size) {
-    auto* file = static_cast<AviFile*>(opaque);
+    auto* file = static_cast<File*>(opaque);
     return file->output_->Write({bytes, static_cast<std::size_t>(size)}) ? size : AVERROR(ENOSPC);
   }
   static std::int64_t SeekBytes(void* opaque, std::int64_t offset, int whence) {
-    auto* file = static_cast<AviFile*>(opaque);
+    auto* file = static_cast<File*>(opaque);
     if (whence & AVSEEK_SIZE) return file->output_->Size();
     return file->output_->Seek(offset, whence & ~AVSEEK_FORCE);
   }
@@ -202,135 +239,69 @@ class AviFile {
   std::unique_ptr<AVIOContext, IoContextFree> io_;
   AVStream* stream_ = nullptr;
   AviStreamInfo info_;
+  AviCompressOptions options_;
+  std::optional<BitmapFormat> format_;
+  std::unique_ptr<AviEncoder> encoder_;
+  std::int64_t frames_ = 0;
   bool adopted_ = false;
   bool finished_ = false;
+  bool placed_ = false;
   bool header_written_ = false;
   bool failed_ = false;
   std::int64_t packets_ = 0;
 };
 
-// A stream of a file, or one that compresses into another.
-class AviStream {
- public:
-  AviStream(AviFileHandle file, const AviStreamInfo& info) : file_(std::move(file)), info_(info) {}
-  AviStream(AviStreamHandle source, const AviCompressOptions& options)
-      : file_(source->file_), info_(source->info_), source_(std::move(source)), options_(options) {}
-  ~AviStream() {
-    if (encoder_) encoder_->Flush(Sink());
-  }
-  AviStream(const AviStream&) = delete;
-  AviStream& operator=(const AviStream&) = delete;
+AviWriter::AviWriter(std::unique_ptr<File> file) : file_(std::move(file)) {
+  ++g_writers_open;
+}
 
-  AviFile& file() { return *file_; }
+AviWriter::~AviWriter() {
+  --g_writers_open;
+}
 
-  int SetFormat(std::span<const std::uint8_t> header) {
-    const std::optional<BitmapFormat> format = ParseBitmapFormat(header);
-    if (!format || file_->HeaderWritten()) return kAviErrorBadFormat;  // fixed once
-    if (options_.handler == 0 || options_.handler == kUncompressedFrames) {
-      format_ = format;
-      return file_->StartUncompressed(*format);
-    }
-    encoder_ = AviEncoder::Open(options_, *format, info_.rate, static_cast<int>(info_.scale));
-    if (!encoder_) return kAviErrorNoCompressor;
-    format_ = format;
-    return file_->StartEncoded(*encoder_);
-  }
+int AviWritersOpen() {
+  return g_writers_open;
+}
 
-  int Write(std::span<const std::uint8_t> pixels) {
-    if (!format_) return kAviErrorBadParameter;
-    const std::int64_t index = frames_++;
-    return encoder_ ? encoder_->Encode(pixels, index, Sink())
-                    : file_->MuxBitmap(pixels, *format_, index);
-  }
-
- private:
-  PacketSink Sink() {
-    return [this](AVPacket& packet) {
-      return file_->Mux(packet, encoder_->TimeBaseNumerator(), encoder_->TimeBaseDenominator());
-    };
-  }
-
-  AviFileHandle file_;
-  AviStreamInfo info_;
-  AviStreamHandle source_;  // kept while this one compresses into it
-  AviCompressOptions options_;
-  std::optional<BitmapFormat> format_;
-  std::unique_ptr<AviEncoder> encoder_;
-  std::int64_t frames_ = 0;
-};
-
-void AviFileInit() {
+int AviWriter::Create(const std::string& path, std::unique_ptr<AviWriter>& writer) {
+  writer.reset();
   // The libraries' notes are for their developers, not for a viewer's users.
   av_log_set_level(AV_LOG_ERROR);
-  ++g_open_inits;
-}
-
-void AviFileExit() {
-  if (g_open_inits > 0) --g_open_inits;
-}
-
-int AviOpenInits() {
-  return g_open_inits;
-}
-
-int AviFileOpen(AviFileHandle& file, const std::string& path, std::uint32_t mode) {
-  file.reset();
-  if ((mode & (kAviOpenCreate | kAviOpenWrite)) != (kAviOpenCreate | kAviOpenWrite)) {
-    return kAviErrorBadParameter;
-  }
   std::unique_ptr<AviOutput> output = AviOutput::Create(path);
   if (!output) return kAviErrorFileOpen;
-  auto opened = std::make_shared<AviFile>(std::move(output));
-  const int result = opened->Open();
+  auto file = std::make_unique<File>(std::move(output));
+  const int result = file->Open();
   if (result != kAviOk) return result;
-  file = std::move(opened);
+  writer.reset(new AviWriter(std::move(file)));
   return kAviOk;
 }
 
-int AviFileCreateStream(const AviFileHandle& file, AviStreamHandle& stream,
-                        const AviStreamInfo& info) {
-  stream.reset();
-  if (!file) return kAviErrorBadParameter;
-  const int result = file->AddStream(info);
-  if (result != kAviOk) return result;
-  stream = std::make_shared<AviStream>(file, info);
-  return kAviOk;
+int AviWriter::AddVideoStream(const AviStreamInfo& info) {
+  return file_->AddStream(info);
 }
 
-AviFrameSize AviStreamFrameSize(const AviStreamHandle& stream) {
-  return stream ? stream->file().FrameSize() : AviFrameSize{};
+AviFrameSize AviWriter::FrameSize() const {
+  return file_->FrameSize();
 }
 
-int AviMakeCompressedStream(AviStreamHandle& compressed, const AviStreamHandle& source,
-                            const AviCompressOptions& options) {
-  compressed.reset();
-  if (!source) return kAviErrorBadParameter;
-  if (!HasCodec(options.handler)) return kAviErrorNoCompressor;
-  compressed = std::make_shared<AviStream>(source, options);
-  source->file().Adopt();
-  return kAviOk;
+int AviWriter::ChooseCodec(const AviCompressOptions& options) {
+  return file_->ChooseCodec(options);
 }
 
-int AviStreamSetFormat(const AviStreamHandle& stream, std::int32_t position,
-                       std::span<const std::uint8_t> format) {
-  if (!stream || position != 0) return kAviErrorBadParameter;
-  return stream->SetFormat(format);
+int AviWriter::SetFormat(std::span<const std::uint8_t> format) {
+  return file_->SetFormat(format);
 }
 
-int AviStreamWrite(const AviStreamHandle& stream, std::int32_t, std::int32_t samples,
-                   std::span<const std::uint8_t> buffer, std::uint32_t) {
-  if (!stream || samples != 1) return kAviErrorBadParameter;
-  return stream->Write(buffer);
+int AviWriter::WriteFrame(std::span<const std::uint8_t> pixels) {
+  return file_->WriteFrame(pixels);
 }
 
-void AviStreamRelease(AviStreamHandle& stream) {
-  stream.reset();
+int AviWriter::Finish() {
+  return file_->Finish();
 }
 
-int AviFileRelease(AviFileHandle& file) {
-  const int result = file && file.use_count() == 1 ? file->Finish() : kAviOk;
-  file.reset();
-  return result;
+bool AviWriter::Placed() const {
+  return file_->Placed();
 }
 
 }  // namespace velmora

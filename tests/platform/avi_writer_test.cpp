@@ -1,4 +1,4 @@
-#include "platform/avi_file.h"
+#include "platform/avi_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -66,38 +66,30 @@ ByteVector TopDown(const ByteVector& bitmap, int width, int height, int bits) {
   return out;
 }
 
-struct Writer {
-  AviFileHandle file;
-  AviStreamHandle video;
-  AviStreamHandle compressed;
-};
-
-// Opens, makes the stream and its compressed form, as the export does.
-int StartWriting(Writer& w, const std::string& path, int width, int height, std::int32_t rate,
-                 std::uint32_t handler, std::uint32_t quality = 7500) {
-  AviFileInit();
-  EXPECT_EQ(AviFileOpen(w.file, path, kAviOpenCreate | kAviOpenWrite | 0x4), kAviOk);
+// Starts a writer as the export does: the file, the stream, the codec.
+int StartWriting(std::unique_ptr<AviWriter>& w, const std::string& path, int width, int height,
+                 std::int32_t rate, std::uint32_t handler, std::uint32_t quality = 7500) {
+  EXPECT_EQ(AviWriter::Create(path, w), kAviOk);
+  if (!w) return kAviErrorFileOpen;
   AviStreamInfo info;
   info.type = kStreamTypeVideo;
   info.scale = 1;
   info.rate = rate;
   info.frame_right = width;
   info.frame_bottom = height;
-  const int created = AviFileCreateStream(w.file, w.video, info);
+  const int created = w->AddVideoStream(info);
   if (created != kAviOk) return created;
   AviCompressOptions options;
   options.handler = handler;
   options.quality = quality;
-  return AviMakeCompressedStream(w.compressed, w.video, options);
+  return w->ChooseCodec(options);
 }
 
-// The release's result: whether the file took its place.
-int StopWriting(Writer& w) {
-  AviStreamRelease(w.video);
-  AviStreamRelease(w.compressed);
-  const int released = AviFileRelease(w.file);
-  AviFileExit();
-  return released;
+// The finish's result: whether the file took its place.
+int StopWriting(std::unique_ptr<AviWriter>& w) {
+  const int finished = w->Finish();
+  w.reset();
+  return finished;
 }
 
 double Psnr(const ByteVector& a, const ByteVector& b) {
@@ -107,24 +99,24 @@ double Psnr(const ByteVector& a, const ByteVector& b) {
   return mse == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
 }
 
-class AviFileTest : public ::testing::Test {
+class AviWriterTest : public ::testing::Test {
  protected:
   std::string Path(const char* name) const { return dir_.File(name); }
   testing::TempDir dir_;
 };
 
-TEST_F(AviFileTest, UncompressedFramesGoInAsGiven) {
+TEST_F(AviWriterTest, UncompressedFramesGoInAsGiven) {
   for (const int bits : {24, 8}) {
     SCOPED_TRACE(bits);
     const int width = 37, height = 21;  // rows need padding
     const std::string path = Path(bits == 8 ? "raw8.avi" : "raw24.avi");
-    Writer w;
+    std::unique_ptr<AviWriter> w;
     ASSERT_EQ(StartWriting(w, path, width, height, 25, kUncompressedFrames), kAviOk);
-    ASSERT_EQ(AviStreamSetFormat(w.compressed, 0, BitmapFormat(width, height, bits)), kAviOk);
+    ASSERT_EQ(w->SetFormat(BitmapFormat(width, height, bits)), kAviOk);
     ByteVector expected;
     for (int k = 0; k < 3; ++k) {
       const ByteVector frame = BitmapPixels(width, height, bits, k);
-      ASSERT_EQ(AviStreamWrite(w.compressed, k + 1, 1, frame, 0x0A), kAviOk);
+      ASSERT_EQ(w->WriteFrame(frame), kAviOk);
       const ByteVector top_down = TopDown(frame, width, height, bits);
       expected.insert(expected.end(), top_down.begin(), top_down.end());
     }
@@ -149,7 +141,7 @@ TEST_F(AviFileTest, UncompressedFramesGoInAsGiven) {
     const auto decoded = testing::DecodedFrames(path, "bgr24");
     ASSERT_TRUE(decoded);
     EXPECT_TRUE(*decoded == expected) << "pixels differ";
-    EXPECT_EQ(AviOpenInits(), 0);
+    EXPECT_EQ(AviWritersOpen(), 0);
   }
 }
 
@@ -160,7 +152,7 @@ struct CodecCase {
   double min_psnr;
 };
 
-TEST_F(AviFileTest, EachCodecWritesAFileAnyReaderDecodes) {
+TEST_F(AviWriterTest, EachCodecWritesAFileAnyReaderDecodes) {
   const std::vector<CodecCase> cases = {
       {FourCC("msvc"), "msvideo1", "msvc", 20},
       {FourCC("cvid"), "cinepak", "cvid", 20},
@@ -180,10 +172,10 @@ TEST_F(AviFileTest, EachCodecWritesAFileAnyReaderDecodes) {
   for (const CodecCase& c : cases) {
     SCOPED_TRACE(c.tag);
     const std::string path = Path("codec.avi");
-    Writer w;
+    std::unique_ptr<AviWriter> w;
     ASSERT_EQ(StartWriting(w, path, width, height, 10, c.code), kAviOk);
-    ASSERT_EQ(AviStreamSetFormat(w.compressed, 0, BitmapFormat(width, height, 24)), kAviOk);
-    for (int k = 0; k < 4; ++k) ASSERT_EQ(AviStreamWrite(w.compressed, k + 1, 1, frame, 0), kAviOk);
+    ASSERT_EQ(w->SetFormat(BitmapFormat(width, height, 24)), kAviOk);
+    for (int k = 0; k < 4; ++k) ASSERT_EQ(w->WriteFrame(frame), kAviOk);
     StopWriting(w);
     const auto probed = testing::Probe(path);
     ASSERT_TRUE(probed);
@@ -199,81 +191,78 @@ TEST_F(AviFileTest, EachCodecWritesAFileAnyReaderDecodes) {
   }
 }
 
-TEST_F(AviFileTest, AFormatTheCodecRefusesIsThrown) {
+TEST_F(AviWriterTest, AFormatTheCodecRefusesIsThrown) {
   const std::string path = Path("odd.avi");
-  Writer w;
+  std::unique_ptr<AviWriter> w;
   ASSERT_EQ(StartWriting(w, path, 30, 30, 10, FourCC("msvc")), kAviOk);
   EXPECT_FALSE(AviCodecTakes(FourCC("msvc"), {30, 30}));
-  EXPECT_THROW(AviStreamSetFormat(w.compressed, 0, BitmapFormat(30, 30, 24)), AviError);
-  EXPECT_EQ(AviStreamWrite(w.compressed, 1, 1, BitmapPixels(30, 30, 24, 0), 0),
-            kAviErrorBadParameter);
+  EXPECT_THROW(w->SetFormat(BitmapFormat(30, 30, 24)), AviError);
+  EXPECT_EQ(w->WriteFrame(BitmapPixels(30, 30, 24, 0)), kAviErrorBadParameter);
   StopWriting(w);
   const auto probed = testing::Probe(path);
   ASSERT_TRUE(probed) << "a file of no frames, still a file";
   EXPECT_EQ(testing::FramesRead(*probed), 0);
 }
 
-TEST_F(AviFileTest, ARateOfZeroMakesNoStreamAndNoFile) {
+TEST_F(AviWriterTest, ARateOfZeroMakesNoStreamAndNoFile) {
   const std::string path = Path("zero.avi");
   testing::WriteFile(path, {'o', 'l', 'd'});
-  Writer w;
+  std::unique_ptr<AviWriter> w;
   EXPECT_EQ(StartWriting(w, path, 32, 32, 0, kUncompressedFrames), kAviErrorBadParameter);
-  EXPECT_EQ(AviMakeCompressedStream(w.compressed, w.video, {}), kAviErrorBadParameter);
-  EXPECT_EQ(AviStreamWrite(w.compressed, 1, 1, BitmapPixels(32, 32, 24, 0), 0),
-            kAviErrorBadParameter);
-  StopWriting(w);
+  EXPECT_EQ(w->ChooseCodec({}), kAviErrorBadParameter);
+  EXPECT_EQ(w->WriteFrame(BitmapPixels(32, 32, 24, 0)), kAviErrorBadParameter);
+  EXPECT_EQ(StopWriting(w), kAviOk) << "nothing was to be finished";
   EXPECT_EQ(testing::ReadFile(path), (ByteVector{'o', 'l', 'd'}));
 }
 
-TEST_F(AviFileTest, AnAbandonedFileLeavesItsPlaceAsItWas) {
+TEST_F(AviWriterTest, AnAbandonedFileLeavesItsPlaceAsItWas) {
   const std::string path = Path("kept.avi");
   testing::WriteFile(path, {'k', 'e', 'p', 't'});
-  AviFileInit();
-  AviFileHandle file;
-  AviStreamHandle video;
-  ASSERT_EQ(AviFileOpen(file, path, kAviOpenCreate | kAviOpenWrite), kAviOk);
-  AviStreamInfo info{kStreamTypeVideo, 0, 1, 5, 0, 0, 0, 16, 16};
-  ASSERT_EQ(AviFileCreateStream(file, video, info), kAviOk);
-  AviStreamRelease(video);
-  EXPECT_EQ(AviFileRelease(file), kAviOk) << "nothing was to be finished";
-  AviFileExit();
+  {
+    std::unique_ptr<AviWriter> w;
+    ASSERT_EQ(AviWriter::Create(path, w), kAviOk);
+    AviStreamInfo info{kStreamTypeVideo, 0, 1, 5, 0, 0, 0, 16, 16};
+    ASSERT_EQ(w->AddVideoStream(info), kAviOk);
+    EXPECT_EQ(AviWritersOpen(), 1);
+  }
+  EXPECT_EQ(AviWritersOpen(), 0);
   EXPECT_EQ(testing::ReadFile(path), (ByteVector{'k', 'e', 'p', 't'}));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()), {}), 1)
       << "nothing left beside it";
 }
 
-TEST_F(AviFileTest, AFileThatCannotTakeItsPlaceIsAWriteErrorAndLeavesNothingBehind) {
+TEST_F(AviWriterTest, AFileThatCannotTakeItsPlaceIsAWriteErrorAndLeavesNothingBehind) {
   const std::string path = Path("taken.avi");
-  Writer w;
+  std::unique_ptr<AviWriter> w;
   ASSERT_EQ(StartWriting(w, path, 16, 16, 5, kUncompressedFrames), kAviOk);
-  ASSERT_EQ(AviStreamSetFormat(w.compressed, 0, BitmapFormat(16, 16, 24)), kAviOk);
-  ASSERT_EQ(AviStreamWrite(w.compressed, 1, 1, BitmapPixels(16, 16, 24, 0), 0), kAviOk);
+  ASSERT_EQ(w->SetFormat(BitmapFormat(16, 16, 24)), kAviOk);
+  ASSERT_EQ(w->WriteFrame(BitmapPixels(16, 16, 24, 0)), kAviOk);
   std::filesystem::create_directories(path + "/inside");  // taken meanwhile
   EXPECT_EQ(StopWriting(w), kAviErrorWrite);
   EXPECT_TRUE(std::filesystem::is_directory(path + "/inside"));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()), {}), 1)
       << "nothing stray beside it";
-  EXPECT_EQ(AviOpenInits(), 0);
+  EXPECT_EQ(AviWritersOpen(), 0);
 }
 
-TEST_F(AviFileTest, AFullDiskEndsWithAReadableFileOfTheFramesWritten) {
+TEST_F(AviWriterTest, AFullDiskEndsWithAReadableFileOfTheFramesWritten) {
   const int width = 64, height = 48;
   const ByteVector frame = BitmapPixels(width, height, 24, 1);  // 9216 bytes
   const std::string path = Path("full.avi");
-  Writer w;
+  std::unique_ptr<AviWriter> w;
   int written = 0;
   {
     testing::WriteFile(path, {'o', 'l', 'd'});
     ScopedAviDiskSpace disk((std::int64_t{1} << 20) + 100000);
     ASSERT_EQ(StartWriting(w, path, width, height, 10, kUncompressedFrames), kAviOk);
-    ASSERT_EQ(AviStreamSetFormat(w.compressed, 0, BitmapFormat(width, height, 24)), kAviOk);
+    ASSERT_EQ(w->SetFormat(BitmapFormat(width, height, 24)), kAviOk);
     int result = kAviOk;
     while (result == kAviOk && written < 1000) {
-      result = AviStreamWrite(w.compressed, written + 1, 1, frame, 0);
+      result = w->WriteFrame(frame);
       if (result == kAviOk) ++written;
     }
     EXPECT_EQ(result, kAviErrorWrite);
-    EXPECT_EQ(AviStreamWrite(w.compressed, written + 2, 1, frame, 0), kAviErrorWrite);
+    EXPECT_EQ(w->WriteFrame(frame), kAviErrorWrite);
     StopWriting(w);
   }
   ASSERT_GT(written, 5);
@@ -284,21 +273,19 @@ TEST_F(AviFileTest, AFullDiskEndsWithAReadableFileOfTheFramesWritten) {
   EXPECT_LE(frames, written + 1) << "the frame that filled the disk is whole or absent";
 }
 
-TEST_F(AviFileTest, OnlyRegularFilesTheUserMayReplaceAreWriteTargets) {
-  AviFileHandle file;
-  EXPECT_EQ(AviFileOpen(file, "/dev/full", kAviOpenCreate | kAviOpenWrite), kAviErrorFileOpen);
-  EXPECT_EQ(AviFileOpen(file, dir_.path().string(), kAviOpenCreate | kAviOpenWrite),
-            kAviErrorFileOpen);
-  EXPECT_EQ(AviFileOpen(file, Path("a.avi"), kAviOpenWrite), kAviErrorBadParameter);
+TEST_F(AviWriterTest, OnlyRegularFilesTheUserMayReplaceAreWriteTargets) {
+  std::unique_ptr<AviWriter> w;
+  EXPECT_EQ(AviWriter::Create("/dev/full", w), kAviErrorFileOpen);
+  EXPECT_EQ(AviWriter::Create(dir_.path().string(), w), kAviErrorFileOpen);
   for (const mode_t mode : {0444, 0000}) {
     const std::string path = Path("read-only.avi");
     testing::WriteFile(path, {'o', 'l', 'd'});
     ::chmod(path.c_str(), mode);
-    EXPECT_EQ(AviFileOpen(file, path, kAviOpenCreate | kAviOpenWrite), kAviErrorFileOpen);
+    EXPECT_EQ(AviWriter::Create(path, w), kAviErrorFileOpen);
     ::chmod(path.c_str(), 0644);
     EXPECT_EQ(testing::ReadFile(path), (ByteVector{'o', 'l', 'd'}));
   }
-  EXPECT_FALSE(file);
+  EXPECT_FALSE(w);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()), {}), 1);
 }
 
@@ -312,7 +299,7 @@ std::vector<std::string> Beside(const std::filesystem::path& folder) {
   return names;
 }
 
-TEST_F(AviFileTest, TheFileGrowsAsAPartAPersonRecognisesAndNeverTakesAnotherOne) {
+TEST_F(AviWriterTest, TheFileGrowsAsAPartAPersonRecognisesAndNeverTakesAnotherOne) {
   const std::string long_name = std::string(250, 'n') + ".avi";
   struct Case {
     std::string name;
@@ -326,10 +313,10 @@ TEST_F(AviFileTest, TheFileGrowsAsAPartAPersonRecognisesAndNeverTakesAnotherOne)
     const std::string path = Path(c.name.c_str());
     const std::string part = "." + c.name + ".part";
     if (c.part_taken) testing::WriteFile(Path(part.c_str()), {'n', 'o', 't', ' ', 'm', 'e'});
-    Writer w;
+    std::unique_ptr<AviWriter> w;
     ASSERT_EQ(StartWriting(w, path, 16, 16, 5, kUncompressedFrames), kAviOk);
-    ASSERT_EQ(AviStreamSetFormat(w.compressed, 0, BitmapFormat(16, 16, 24)), kAviOk);
-    ASSERT_EQ(AviStreamWrite(w.compressed, 1, 1, BitmapPixels(16, 16, 24, 0), 0), kAviOk);
+    ASSERT_EQ(w->SetFormat(BitmapFormat(16, 16, 24)), kAviOk);
+    ASSERT_EQ(w->WriteFrame(BitmapPixels(16, 16, 24, 0)), kAviOk);
     const std::vector<std::string> during = Beside(dir_.path());
     ASSERT_EQ(during.size(), c.part_taken ? 2u : 1u);
     if (c.name.size() < 200 && !c.part_taken) {
@@ -348,7 +335,7 @@ TEST_F(AviFileTest, TheFileGrowsAsAPartAPersonRecognisesAndNeverTakesAnotherOne)
   }
 }
 
-TEST_F(AviFileTest, ARateTheHeaderCannotHoldIsRefusedAndOthersAreWrittenAsGiven) {
+TEST_F(AviWriterTest, ARateTheHeaderCannotHoldIsRefusedAndOthersAreWrittenAsGiven) {
   struct Case {
     std::int32_t rate;
     bool held;
@@ -358,12 +345,12 @@ TEST_F(AviFileTest, ARateTheHeaderCannotHoldIsRefusedAndOthersAreWrittenAsGiven)
     SCOPED_TRACE(c.rate);
     const std::string path = Path("rate.avi");
     std::filesystem::remove(path);
-    Writer w;
+    std::unique_ptr<AviWriter> w;
     const int started = StartWriting(w, path, 16, 16, c.rate, kUncompressedFrames);
     if (c.held) {
       ASSERT_EQ(started, kAviOk);
-      ASSERT_EQ(AviStreamSetFormat(w.compressed, 0, BitmapFormat(16, 16, 24)), kAviOk);
-      ASSERT_EQ(AviStreamWrite(w.compressed, 1, 1, BitmapPixels(16, 16, 24, 0), 0), kAviOk);
+      ASSERT_EQ(w->SetFormat(BitmapFormat(16, 16, 24)), kAviOk);
+      ASSERT_EQ(w->WriteFrame(BitmapPixels(16, 16, 24, 0)), kAviOk);
     } else {
       EXPECT_EQ(started, kAviErrorBadParameter);
     }
@@ -376,19 +363,18 @@ TEST_F(AviFileTest, ARateTheHeaderCannotHoldIsRefusedAndOthersAreWrittenAsGiven)
   }
 }
 
-TEST_F(AviFileTest, MsMpeg4TakesTheQualityChosenForEveryFrame) {
+TEST_F(AviWriterTest, MsMpeg4TakesTheQualityChosenForEveryFrame) {
   const int width = 320, height = 240;
   std::vector<ByteVector> frames;
   for (int k = 0; k < 6; ++k) frames.push_back(BitmapPixels(width, height, 24, k));
   std::vector<ByteVector> files;
   for (const std::uint32_t quality : {1000u, 9000u}) {
     const std::string path = Path(quality == 1000 ? "low.avi" : "high.avi");
-    Writer w;
+    std::unique_ptr<AviWriter> w;
     ASSERT_EQ(StartWriting(w, path, width, height, 10, FourCC("mp42"), quality), kAviOk);
-    ASSERT_EQ(AviStreamSetFormat(w.compressed, 0, BitmapFormat(width, height, 24)), kAviOk);
+    ASSERT_EQ(w->SetFormat(BitmapFormat(width, height, 24)), kAviOk);
     for (int k = 0; k < 6; ++k) {
-      ASSERT_EQ(AviStreamWrite(w.compressed, k + 1, 1, frames[static_cast<std::size_t>(k)], 0),
-                kAviOk);
+      ASSERT_EQ(w->WriteFrame(frames[static_cast<std::size_t>(k)]), kAviOk);
     }
     StopWriting(w);
     files.push_back(testing::ReadFile(path));
@@ -397,17 +383,16 @@ TEST_F(AviFileTest, MsMpeg4TakesTheQualityChosenForEveryFrame) {
   EXPECT_LT(files[0].size() * 2, files[1].size()) << "a lower quality makes smaller frames";
 }
 
-TEST_F(AviFileTest, ANearlyFullDiskStillTakesSmallFrames) {
+TEST_F(AviWriterTest, ANearlyFullDiskStillTakesSmallFrames) {
   const int width = 64, height = 48;
   const std::string path = Path("small.avi");
   int written = 0;
   {
     ScopedAviDiskSpace disk(100 * 1024);
-    Writer w;
+    std::unique_ptr<AviWriter> w;
     ASSERT_EQ(StartWriting(w, path, width, height, 10, FourCC("msvc")), kAviOk);
-    ASSERT_EQ(AviStreamSetFormat(w.compressed, 0, BitmapFormat(width, height, 24)), kAviOk);
-    while (written < 5 && AviStreamWrite(w.compressed, written + 1, 1,
-                                         BitmapPixels(width, height, 24, written), 0) == kAviOk) {
+    ASSERT_EQ(w->SetFormat(BitmapFormat(width, height, 24)), kAviOk);
+    while (written < 5 && w->WriteFrame(BitmapPixels(width, height, 24, written)) == kAviOk) {
       ++written;
     }
     EXPECT_EQ(StopWriting(w), kAviOk);

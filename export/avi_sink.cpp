@@ -1,0 +1,122 @@
+#include "export/avi_sink.h"
+
+#include "movie/bitmap_file.h"
+
+namespace velmora {
+namespace {
+
+constexpr char kUncompressedName[] = "Full Frames (Uncompressed)";
+
+struct NamedCodec {
+  std::uint32_t handler;
+  const char* text;
+};
+
+constexpr NamedCodec kCodecNames[] = {
+    {FourCC("DIB "), kUncompressedName},         {FourCC("mp42"), "Microsoft MPEG-4"},
+    {FourCC("mpg4"), "Microsoft MPEG-4"},        {FourCC("msvc"), "Microsoft Video 1"},
+    {FourCC("m263"), "Microsoft H.263"},         {FourCC("iv50"), "Indeo Video 5.10"},
+    {FourCC("cvid"), "Cinepak Codec by Radius"}, {FourCC("iv32"), "Intel Indeo Video R3.2"},
+    {FourCC("iv41"), "Intel Indeo Video 4.5"},
+};
+
+std::uint32_t Little32(const std::vector<std::uint8_t>& bytes, std::size_t at) {
+  return static_cast<std::uint32_t>(bytes[at]) | static_cast<std::uint32_t>(bytes[at + 1]) << 8 |
+         static_cast<std::uint32_t>(bytes[at + 2]) << 16 |
+         static_cast<std::uint32_t>(bytes[at + 3]) << 24;
+}
+
+}  // namespace
+
+AviSink::AviSink(std::string path, AviSinkOptions options, CodecChooser& chooser)
+    : path_(std::move(path)), options_(options), chooser_(chooser) {}
+
+AviSink::~AviSink() = default;
+
+std::optional<QString> AviSink::CodecName(std::uint32_t handler) {
+  for (const NamedCodec& codec : kCodecNames) {
+    if (codec.handler == handler) return QString(codec.text);
+  }
+  return std::nullopt;
+}
+
+// Without a picture, or without a file or a stream, the sink starts with
+// nowhere to write: its first write is refused, which ends the export.
+SinkStart AviSink::Start(const DecodedBitmap* first) {
+  if (first == nullptr) return SinkStart::kWriting;
+  const std::vector<std::uint8_t> bitmap = SaveBitmapFile(*first);
+  if (AviWriter::Create(path_, writer_) != kAviOk) return SinkStart::kWriting;
+  pixel_offset_ = Little32(bitmap, 10);
+  const std::uint32_t image_size = Little32(bitmap, kBitmapFileHeaderSize + 20);
+  format_.assign(bitmap.begin() + kBitmapFileHeaderSize,
+                 bitmap.begin() + static_cast<std::ptrdiff_t>(pixel_offset_));
+  pixels_.assign(image_size, 0);
+  // The picture a damaged first frame leaves in its place.
+  CopyBitmapFile(*first, pixel_offset_, pixels_);
+
+  AviStreamInfo info;
+  info.type = kStreamTypeVideo;
+  info.scale = 1;
+  info.rate = options_.frames_per_second;
+  info.suggested_buffer_size = image_size;
+  info.frame_right = static_cast<std::int32_t>(Little32(bitmap, kBitmapFileHeaderSize + 4));
+  info.frame_bottom = static_cast<std::int32_t>(Little32(bitmap, kBitmapFileHeaderSize + 8));
+  AviCompressOptions codec;
+  codec.handler = kUncompressedFrames;
+  if (writer_->AddVideoStream(info) == kAviOk) {
+    if (options_.ask_for_codec) codec = chooser_.Choose(writer_->FrameSize());
+    if (codec.handler == 0) {
+      Abandon();
+      return SinkStart::kAbandoned;
+    }
+    if (const std::optional<QString> name = CodecName(codec.handler)) {
+      description_ = *name;
+    } else if (chooser_.FallBackToUncompressed()) {
+      codec.handler = kUncompressedFrames;
+      description_ = kUncompressedName;
+    } else {
+      Abandon();
+      return SinkStart::kAbandoned;
+    }
+  }
+  // A refused codec or format is not said here: the stream then takes no
+  // frames, and the first write says so.
+  try {
+    format_taken_ = writer_->ChooseCodec(codec) == kAviOk && writer_->SetFormat(format_) == kAviOk;
+  } catch (const std::exception&) {
+    return SinkStart::kUnsuitable;
+  }
+  return SinkStart::kWriting;
+}
+
+void AviSink::Abandon() {
+  writer_.reset();  // the place stays as it was
+  format_.clear();
+  pixels_.clear();
+}
+
+// Every frame is cut to the first frame's layout: its pixels are read from
+// where the first frame's were in its bitmap file, no further than the
+// first frame's size; a shorter frame leaves the rest as it was.
+SinkWrite AviSink::Write(const DecodedBitmap* frame) {
+  if (!writer_) return SinkWrite::kRefused;
+  try {
+    if (frame != nullptr) CopyBitmapFile(*frame, pixel_offset_, pixels_);
+    return writer_->WriteFrame(pixels_) == kAviOk ? SinkWrite::kWritten : SinkWrite::kRefused;
+  } catch (const std::exception&) {
+    return SinkWrite::kBroken;
+  }
+}
+
+SinkFinish AviSink::Finish() {
+  if (!writer_) return SinkFinish::kNothingToPlace;
+  const int finished = writer_->Finish();
+  const bool placed = writer_->Placed();
+  writer_.reset();
+  format_.clear();
+  pixels_.clear();
+  if (finished != kAviOk) return SinkFinish::kFailed;
+  return placed ? SinkFinish::kPlaced : SinkFinish::kNothingToPlace;
+}
+
+}  // namespace velmora

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "export/frame_sink.h"
+#include "platform/avi_writer.h"
+
+namespace velmora {
+
+// What an AVI export asks of the person as it starts.
+class CodecChooser {
+ public:
+  virtual ~CodecChooser() = default;
+  // The codec for pictures of this size; a handler of 0 when none was chosen.
+  virtual AviCompressOptions Choose(AviFrameSize size) = 0;
+  // A codec the program does not know: true to write uncompressed frames
+  // instead, false to abandon the export.
+  virtual bool FallBackToUncompressed() = 0;
+};
+
+struct AviSinkOptions {
+  bool ask_for_codec = true;  // else uncompressed frames, with nothing asked
+  std::int32_t frames_per_second = 1;
+};
+
+// An AVI file of the frames: its format, the stream's, comes from the first
+// frame as a bitmap file gives it, and every frame is cut to that layout.
+class AviSink : public FrameSink {
+ public:
+  AviSink(std::string path, AviSinkOptions options, CodecChooser& chooser);
+  ~AviSink() override;
+
+  SinkStart Start(const DecodedBitmap* first) override;
+  QString Description() const override { return description_; }
+  bool FormatTaken() const override { return format_taken_; }
+  SinkWrite Write(const DecodedBitmap* frame) override;
+  SinkFinish Finish() override;
+
+  // The status bar's name of a codec, by its code compared byte for byte;
+  // nothing for a code the program does not know.
+  static std::optional<QString> CodecName(std::uint32_t handler);
+
+ private:
+  void Abandon();
+
+  std::string path_;
+  AviSinkOptions options_;
+  CodecChooser& chooser_;
+  std::unique_ptr<AviWriter> writer_;
+  std::vector<std::uint8_t> format_;
+  std::vector<std::uint8_t> pixels_;  // the last frame written, in the first's layout
+  std::size_t pixel_offset_ = 0;
+  QString description_;
+  bool format_taken_ = false;
+};
+
+}  // namespace velmora

@@ -1,0 +1,141 @@
+#include "export/export_controller.h"
+
+#include <QFile>
+#include <QWidget>
+#include <chrono>
+#include <thread>
+
+#include "export/avi_sink.h"
+#include "export/export_range.h"
+#include "movie/player/player.h"
+#include "platform/read_only_file.h"
+#include "platform/sound.h"
+#include "ui/error_box.h"
+
+namespace velmora {
+namespace {
+
+// The codec's questions, through the dialog seam.
+class DialogCodecChooser : public CodecChooser {
+ public:
+  explicit DialogCodecChooser(QWidget& window) : window_(window) {}
+
+  AviCompressOptions Choose(AviFrameSize size) override {
+    AviCompressOptions options;
+    CurrentDialogs().ChooseCompression(&window_, size, options);
+    return options;
+  }
+  bool FallBackToUncompressed() override {
+    return CurrentDialogs().Confirm(
+        &window_,
+        "This compression codec may not work properly.\r\n\r\nPress 'OK' to default to 'Full "
+        "frames (Uncompressed)' \n\rPress 'Cancel' to cancel the export.",
+        window_.frameGeometry().topLeft() + QPoint(20, 150), ConfirmButtons::kOkCancel);
+  }
+
+ private:
+  QWidget& window_;
+};
+
+QString NoticeText(ExportJob::Notice notice) {
+  switch (notice) {
+    case ExportJob::Notice::kUnsuitable:
+      return "Codec unsuitable!";
+    case ExportJob::Notice::kWriteError:
+      return "Error during Write to AVI File.";
+    case ExportJob::Notice::kFormatError:
+      break;
+  }
+  return "There is an error with the file format.";
+}
+
+}  // namespace
+
+ExportController::ExportController(Player& player, ExportRange& range,
+                                   std::function<ExportOptions()> options, QWidget& window)
+    : player_(player),
+      range_(range),
+      options_(std::move(options)),
+      window_(window),
+      job_(player, range) {
+  save_request_.name_filters = {"Movie Files (*.avi) (*.avi)"};
+  save_request_.default_suffix = "avi";
+  save_request_.confirm_overwrite = true;
+  ConnectJob();
+}
+
+ExportController::~ExportController() = default;
+
+void ExportController::ConnectJob() {
+  connect(&job_, &ExportJob::described, this, [this](const QString& text, bool format_taken) {
+    SetShown(format_taken, text, controls_enabled_);
+  });
+  connect(&job_, &ExportJob::noticed, this,
+          [](ExportJob::Notice notice) { ShowNotice(NoticeText(notice)); });
+  connect(&job_, &ExportJob::failed, this, &ExportController::failed);
+  // "Play sound when complete" counts as the export ends.
+  connect(&job_, &ExportJob::completionSoundDue, this, [this] {
+    if (options_().beep_when_complete) PlayWarningSound();
+  });
+  connect(&job_, &ExportJob::stopped, this, [this] {
+    range_.Hide();
+    SetShown(false, QString(), true);
+  });
+  connect(&job_, &ExportJob::stateChanged, this, &ExportController::stateChanged);
+}
+
+void ExportController::SetShown(bool caption_marked, const QString& codec_text,
+                                bool controls_enabled) {
+  caption_marked_ = caption_marked;
+  codec_text_ = codec_text;
+  controls_enabled_ = controls_enabled;
+  emit stateChanged();
+}
+
+void ExportController::Export() {
+  if (!range_.start().visible) {
+    ShowNotice("Select the Start and End points for the exported avi file.");
+    return;
+  }
+  const std::optional<QString> chosen = CurrentDialogs().SaveFileName(&window_, save_request_);
+  if (!chosen) return;
+  const QString file_name = WithDefaultSuffix(*chosen, save_request_.default_suffix);
+  save_request_.remembered_name = file_name;
+  // Written over, the recording would be lost for a copy of part of it.
+  if (SameFile(QFile::encodeName(file_name).toStdString(),
+               QFile::encodeName(player_.FileName()).toStdString())) {
+    ShowNotice(file_name + " is the movie being exported; choose another name.");
+    return;
+  }
+  range_.SaveLastSelection(player_.CurrentPos(), player_.BarPosition());
+  SetShown(caption_marked_, codec_text_, false);
+  file_name_ = file_name;
+
+  const ExportOptions options = options_();
+  DialogCodecChooser chooser(window_);
+  AviSink sink(QFile::encodeName(file_name_).toStdString(),
+               {options.show_compression_options, options.frames_per_second}, chooser);
+  job_.Run(sink);
+  SetShown(caption_marked_, codec_text_, true);
+  if (job_.state() == ExportJob::State::kFinished) {
+    ShowNotice("The AVI Export " + file_name_ + " is complete.");
+  }
+}
+
+void ExportController::RequestStop() {
+  job_.RequestStop();
+}
+
+bool ExportController::AllowClose() {
+  if (!job_.Running()) return true;
+  const bool yes = CurrentDialogs().Confirm(
+      &window_, "A file is being exported as AVI.\n\rDo you really want to close Velmorascope?",
+      window_.frameGeometry().topLeft() + QPoint(50, 100), ConfirmButtons::kYesCancel);
+  if (!yes) return false;
+  job_.RequestStop(/*quietly=*/true);
+  // The export acts on the stop once the close request has returned.
+  std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return true;
+}
+
+}  // namespace velmora

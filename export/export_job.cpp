@@ -1,0 +1,218 @@
+#include "export/export_job.h"
+
+#include <QCoreApplication>
+
+#include "export/export_range.h"
+
+namespace velmora {
+
+ExportJob::ExportJob(Player& player, const ExportRange& range, QObject* parent)
+    : QObject(parent), player_(player), range_(range) {}
+
+bool ExportJob::Running() const {
+  return state_ == State::kChoosing || state_ == State::kWriting || state_ == State::kStopping;
+}
+
+void ExportJob::SetState(State state) {
+  if (state == state_) return;
+  state_ = state;
+  emit stateChanged(state);
+}
+
+void ExportJob::RequestStop(bool quietly) {
+  if (!Running()) return;
+  stop_requested_ = true;
+  if (quietly) cancelled_ = true;
+  SetState(State::kStopping);
+}
+
+bool ExportJob::BeforeTheEnd() const {
+  const std::optional<std::int64_t> position = player_.StreamPosition();
+  return position && *position < range_.end_pos();
+}
+
+void ExportJob::Run(FrameSink& sink) {
+  sink_ = &sink;
+  active_ = true;
+  // A stop asked for outside an export is not this one's.
+  stop_requested_ = false;
+  cancelled_ = false;
+  failed_ = false;
+  write_error_said_ = false;
+  damage_said_ = false;
+  reached_end_ = false;
+  in_stretch_ = false;
+  placed_ = false;
+  frames_written_ = 0;
+  damaged_frames_ = 0;
+  SetState(State::kChoosing);
+
+  try {
+    Player::DecodedFrame first = player_.DecodeFrame();
+    const bool write_first = first.error.has_value();
+    if (write_first) {
+      NoteDamage(*first.error);
+      first = FirstWholeFrame();
+      if (first.pixels == nullptr) {
+        // Nothing in the range to make a file of: the error said it all.
+        failed_ = true;
+        cancelled_ = true;
+        active_ = false;
+      }
+    }
+    if (!failed_) {
+      const SinkStart start = sink.Start(first.pixels);
+      if (start == SinkStart::kAbandoned) {
+        active_ = false;
+        cancelled_ = true;
+      } else {
+        emit described(sink.Description(), sink.FormatTaken());
+      }
+      if (start == SinkStart::kUnsuitable) {
+        emit noticed(Notice::kUnsuitable);
+        Release();
+        active_ = false;
+        StopWriting();
+      }
+    }
+    if (cancelled_ && !failed_) {
+      StopWriting();
+      sink_ = nullptr;
+      SetState(State::kIdle);
+      emit ended(Ending::kAbandoned);
+      return;
+    }
+    if (state_ == State::kChoosing) SetState(State::kWriting);
+    if (write_first && active_ && !failed_) WriteFrame(first.pixels);
+    // The bound is the stream's own position: the end of the window the
+    // last forward step read. A movie with nothing whole after the last
+    // frame ends the export there, as a shorter movie or one still being
+    // written would otherwise be written from forever.
+    while (active_ && !failed_ && !reached_end_ && BeforeTheEnd()) BuildFrame();
+  } catch (const std::exception& error) {
+    EndAfter(error);
+  }
+  StopWriting();
+  sink_ = nullptr;
+  // No completion where no file of this export stands at its name.
+  const bool complete = !failed_ && placed_;
+  SetState(complete ? State::kFinished : State::kFailed);
+  emit ended(complete ? Ending::kComplete : Ending::kFailed);
+}
+
+Stepped ExportJob::Step() {
+  const Stepped stepped = player_.StepForward();
+  // Decoded at once, so that a frame that cannot be is the export's to
+  // report, never a paint's.
+  if (stepped == Stepped::kShown) (void)player_.DecodeFrame();
+  // Creeping on a byte a step would write the same picture for every
+  // byte of a stretch without frames, or of a frame larger than the window.
+  if (stepped == Stepped::kCrept) player_.SkipCreep(range_.end_pos());
+  return stepped;
+}
+
+Player::DecodedFrame ExportJob::FirstWholeFrame() {
+  while (!stop_requested_ && BeforeTheEnd()) {
+    const Stepped stepped = Step();
+    QCoreApplication::processEvents();
+    if (stepped == Stepped::kNothingNew) break;
+    const Player::DecodedFrame frame = player_.DecodeFrame();
+    if (stepped == Stepped::kShown && frame.pixels != nullptr) return frame;
+  }
+  return {};
+}
+
+void ExportJob::BuildFrame() {
+  if (stop_requested_) {
+    StopWriting();
+    return;
+  }
+  Stepped stepped = Stepped::kShown;
+  try {
+    stepped = Step();
+    QCoreApplication::processEvents();
+  } catch (const std::exception& error) {
+    EndAfter(error);
+    return;
+  }
+  if (stepped == Stepped::kNothingNew) {
+    reached_end_ = true;
+    return;
+  }
+  // A stretch the step could only creep through is one damaged place: its
+  // picture went in once, when the creeping began.
+  const bool stretch_goes_on = in_stretch_ && stepped != Stepped::kShown;
+  in_stretch_ = stepped == Stepped::kCrept;
+  if (stretch_goes_on) return;
+
+  const Player::DecodedFrame frame = player_.DecodeFrame();
+  if (frame.error) NoteDamage(*frame.error);
+  if (frame.error || stepped != Stepped::kShown) ++damaged_frames_;
+  // A frame that cannot be decompressed leaves the previous picture to be
+  // written again: the file keeps its timing. No picture, nothing written.
+  if (frame.pixels == nullptr && !frame.error) return;
+  WriteFrame(frame.pixels);
+}
+
+void ExportJob::WriteFrame(const DecodedBitmap* pixels) {
+  switch (sink_->Write(pixels)) {
+    case SinkWrite::kWritten:
+      emit frameWritten(++frames_written_);
+      return;
+    case SinkWrite::kRefused:
+      stop_requested_ = true;
+      SayWriteError();
+      return;
+    case SinkWrite::kBroken:
+      Release();
+      active_ = false;
+      stop_requested_ = true;
+      emit noticed(Notice::kFormatError);
+      return;
+  }
+}
+
+void ExportJob::NoteDamage(const QString& text) {
+  if (damage_said_) return;
+  damage_said_ = true;
+  emit failed(Command::kExportFrame, text);
+}
+
+void ExportJob::SayWriteError() {
+  if (write_error_said_) return;
+  write_error_said_ = true;
+  emit noticed(Notice::kWriteError);
+}
+
+// Whatever else goes wrong (no memory, say) ends the export the same way:
+// its box, then the file finished with the frames written.
+void ExportJob::EndAfter(const std::exception& error) {
+  emit failed(Command::kExport, QString::fromUtf8(error.what()));
+  failed_ = true;
+  cancelled_ = true;
+  StopWriting();
+}
+
+void ExportJob::Release() {
+  switch (sink_->Finish()) {
+    case SinkFinish::kPlaced:
+      placed_ = true;
+      break;
+    case SinkFinish::kNothingToPlace:
+      break;
+    case SinkFinish::kFailed:
+      failed_ = true;
+      SayWriteError();
+      break;
+  }
+}
+
+void ExportJob::StopWriting() {
+  if (active_) Release();
+  active_ = false;
+  if (!cancelled_ && placed_) emit completionSoundDue();
+  stop_requested_ = false;
+  emit stopped();
+}
+
+}  // namespace velmora

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <optional>
+
+#include "export/frame_sink.h"
+#include "movie/player/command.h"
+#include "movie/player/player.h"
+
+namespace velmora {
+
+class ExportRange;
+
+// One export of the marked range into a sink. It drives the player: for
+// each frame it steps forward, lets pending events run, and writes the
+// frame now on screen, so the frame on screen is always the frame just
+// written. It runs inside Run(); a stop only sets what Run reads before its
+// next frame. It shows nothing: what the person is told comes from its
+// signals.
+class ExportJob : public QObject {
+  Q_OBJECT
+
+ public:
+  enum class State { kIdle, kChoosing, kWriting, kStopping, kFinished, kFailed };
+  // What the person is told, in the words of the one who shows it.
+  enum class Notice {
+    kUnsuitable,   // the sink cannot take these frames
+    kWriteError,   // the sink took no more: said once an export
+    kFormatError,  // a frame could not be made into the file's format
+  };
+  enum class Ending { kComplete, kAbandoned, kFailed };
+
+  ExportJob(Player& player, const ExportRange& range, QObject* parent = nullptr);
+
+  // Returns when the export has ended.
+  void Run(FrameSink& sink);
+  // Stops before the next frame; `quietly`, without the completion sound,
+  // as when the program is closing.
+  void RequestStop(bool quietly = false);
+
+  State state() const { return state_; }
+  bool Running() const;
+  int FramesWritten() const { return frames_written_; }
+  // Frames of the last export that could not be loaded or decompressed, a
+  // stretch without frames counting once.
+  int DamagedFrames() const { return damaged_frames_; }
+
+ signals:
+  void stateChanged(velmora::ExportJob::State state);
+  // What the sink is, once it has started: its name and whether it took
+  // the frames' format.
+  void described(const QString& description, bool format_taken);
+  void frameWritten(int frames_written);
+  void noticed(velmora::ExportJob::Notice notice);
+  void failed(velmora::Command command, const QString& text);
+  // The sink has ended with a file at its name, and the export was not
+  // ended by the program closing: the completion sound, when chosen.
+  void completionSoundDue();
+  // The writing side has closed: the controls are the person's again. A
+  // stop closes it first, and the end of Run closes it once more.
+  void stopped();
+  void ended(velmora::ExportJob::Ending ending);
+
+ private:
+  void SetState(State state);
+  void BuildFrame();
+  Stepped Step();
+  // A damaged first frame: steps on through the range to the first frame
+  // that decodes; no pixels when none does.
+  Player::DecodedFrame FirstWholeFrame();
+  void WriteFrame(const DecodedBitmap* pixels);
+  void NoteDamage(const QString& text);
+  void SayWriteError();
+  void Release();
+  void StopWriting();
+  void EndAfter(const std::exception& error);
+  bool BeforeTheEnd() const;
+
+  Player& player_;
+  const ExportRange& range_;
+  FrameSink* sink_ = nullptr;
+  State state_ = State::kIdle;
+  bool active_ = false;  // the sink counts as open
+  bool stop_requested_ = false;
+  bool cancelled_ = false;  // no completion sound
+  bool failed_ = false;     // ended without its completion
+  bool write_error_said_ = false;
+  bool damage_said_ = false;
+  bool reached_end_ = false;  // nothing whole after the last frame
+  bool in_stretch_ = false;   // passing bytes the step could only creep through
+  bool placed_ = false;       // the sink's file stands at its name
+  int frames_written_ = 0;
+  int damaged_frames_ = 0;
+};
+
+}  // namespace velmora
