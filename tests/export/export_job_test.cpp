@@ -1,0 +1,153 @@
+// The export job without a window: a player, a range and a sink that keeps
+// what it is given.
+#include "export/export_job.h"
+
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+
+#include "export/export_range.h"
+#include "fake_clock.h"
+#include "jpeg_fixtures.h"
+#include "temp_dir.h"
+
+namespace velmora {
+namespace {
+
+using testing::ByteVector;
+
+// Keeps the first pixel of each frame written, and answers as told.
+class KeepingSink : public FrameSink {
+ public:
+  SinkStart Start(const DecodedBitmap* first) override {
+    started = first != nullptr;
+    if (first != nullptr) last = first->pixels[0];
+    return start;
+  }
+  QString Description() const override { return "kept"; }
+  bool FormatTaken() const override { return true; }
+  SinkWrite Write(const DecodedBitmap* frame) override {
+    if (frame != nullptr) last = frame->pixels[0];
+    if (refuse_after >= 0 && static_cast<int>(written.size()) >= refuse_after) {
+      return SinkWrite::kRefused;
+    }
+    written.push_back(last);
+    return SinkWrite::kWritten;
+  }
+  SinkFinish Finish() override {
+    ++finishes;
+    return start == SinkStart::kAbandoned ? SinkFinish::kNothingToPlace : SinkFinish::kPlaced;
+  }
+
+  SinkStart start = SinkStart::kWriting;
+  int refuse_after = -1;
+  bool started = false;
+  std::uint8_t last = 0;
+  std::vector<std::uint8_t> written;
+  int finishes = 0;
+};
+
+class ExportJobTest : public ::testing::Test {
+ protected:
+  void Open(int count) {
+    std::vector<ByteVector> frames;
+    for (int i = 0; i < count; ++i) frames.push_back(testing::ColourFrame(32, 24, i));
+    const std::string path = dir_.File("movie.mjpg");
+    testing::WriteFile(path, testing::Join(frames));
+    player_.Open(QString::fromStdString(path));
+    // The whole movie: the end past its last byte.
+    range_.PlaceEnd(100, 100, player_.MovieSize() + 1, player_.CurrentPos());
+  }
+  std::vector<ExportJob::State> States(QSignalSpy& spy) {
+    std::vector<ExportJob::State> states;
+    for (const auto& call : spy) states.push_back(call[0].value<ExportJob::State>());
+    return states;
+  }
+
+  testing::TempDir dir_;
+  testing::FakeClock clock_;
+  Player player_{100};
+  ExportRange range_;
+  ExportJob job_{player_, range_};
+  KeepingSink sink_;
+};
+
+TEST_F(ExportJobTest, WritesEveryFrameAfterTheOneOnScreenAndEndsComplete) {
+  Open(5);
+  QSignalSpy states(&job_, &ExportJob::stateChanged);
+  QSignalSpy ended(&job_, &ExportJob::ended);
+  QSignalSpy sounds(&job_, &ExportJob::completionSoundDue);
+  job_.Run(sink_);
+  EXPECT_TRUE(sink_.started);
+  EXPECT_EQ(sink_.written.size(), 4u) << "frames 1 to 4; nothing whole after the last";
+  EXPECT_EQ(job_.FramesWritten(), 4);
+  EXPECT_EQ(sink_.finishes, 1);
+  EXPECT_EQ(States(states),
+            (std::vector<ExportJob::State>{ExportJob::State::kChoosing, ExportJob::State::kWriting,
+                                           ExportJob::State::kFinished}));
+  ASSERT_EQ(ended.count(), 1);
+  EXPECT_EQ(ended[0][0].value<ExportJob::Ending>(), ExportJob::Ending::kComplete);
+  EXPECT_EQ(sounds.count(), 1);
+  EXPECT_FALSE(job_.Running());
+}
+
+TEST_F(ExportJobTest, EachEndingIsSaidOnceWithItsNotice) {
+  struct Case {
+    const char* what;
+    SinkStart start;
+    int refuse_after;
+    ExportJob::Ending ending;
+    std::vector<ExportJob::Notice> notices;
+  };
+  const std::vector<Case> cases = {
+      {"abandoned at the start", SinkStart::kAbandoned, -1, ExportJob::Ending::kAbandoned, {}},
+      {"unsuitable",
+       SinkStart::kUnsuitable,
+       -1,
+       ExportJob::Ending::kComplete,
+       {ExportJob::Notice::kUnsuitable}},
+      {"refused after two frames",
+       SinkStart::kWriting,
+       2,
+       ExportJob::Ending::kComplete,
+       {ExportJob::Notice::kWriteError}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Open(6);
+    KeepingSink sink;
+    sink.start = c.start;
+    sink.refuse_after = c.refuse_after;
+    QSignalSpy notices(&job_, &ExportJob::noticed);
+    QSignalSpy ended(&job_, &ExportJob::ended);
+    job_.Run(sink);
+    std::vector<ExportJob::Notice> said;
+    for (const auto& call : notices) said.push_back(call[0].value<ExportJob::Notice>());
+    EXPECT_EQ(said, c.notices);
+    ASSERT_EQ(ended.count(), 1);
+    EXPECT_EQ(ended[0][0].value<ExportJob::Ending>(), c.ending);
+    EXPECT_EQ(sink.written.size(), c.refuse_after < 0 ? (c.start == SinkStart::kWriting ? 5u : 0u)
+                                                      : static_cast<std::size_t>(c.refuse_after));
+    EXPECT_LE(sink.finishes, 1) << "a file is ended once";
+  }
+}
+
+TEST_F(ExportJobTest, AStopBeforeTheNextFrameAndAQuietOneWithoutTheSound) {
+  for (const bool quietly : {false, true}) {
+    SCOPED_TRACE(quietly);
+    Open(8);
+    KeepingSink sink;
+    QSignalSpy sounds(&job_, &ExportJob::completionSoundDue);
+    QObject::connect(&job_, &ExportJob::frameWritten, &job_, [&](int frames) {
+      if (frames == 2) job_.RequestStop(quietly);
+    });
+    job_.Run(sink);
+    QObject::disconnect(&job_, &ExportJob::frameWritten, nullptr, nullptr);
+    EXPECT_EQ(sink.written.size(), 2u);
+    EXPECT_EQ(sounds.count(), quietly ? 0 : 2) << "the stop, then the end, each close it";
+    EXPECT_EQ(job_.state(), ExportJob::State::kFinished);
+  }
+}
+
+}  // namespace
+}  // namespace velmora
