@@ -86,8 +86,6 @@ bool AviCodecTakes(std::uint32_t handler, AviFrameSize size) {
          size.width % codec->size_multiple == 0 && size.height % codec->size_multiple == 0;
 }
 
-void AviSaveOptionsFree(AviCompressOptions&) {}
-
 std::optional<BitmapFormat> ParseBitmapFormat(std::span<const std::uint8_t> header) {
   if (header.size() < 40) return std::nullopt;
   const std::uint32_t header_size = Little32(header, 0);
