@@ -9,8 +9,7 @@ namespace velmora {
 OnFailure FailurePolicy(Command command) {
   switch (command) {
     case Command::kStepBack:  // the back step ignores every failure
-    case Command::kEnd:
-    case Command::kSeek:  // a seek ends with the frame timer's step
+    case Command::kSeek:      // a seek ends with the frame timer's step
     case Command::kFrameTick:
     case Command::kBackRepeat:
       return OnFailure::kIgnore;

@@ -58,9 +58,9 @@ ExportController::ExportController(Player& player, ExportRange& range,
       options_(std::move(options)),
       window_(window),
       job_(player, range) {
-  save_request_.name_filters = {"Movie Files (*.avi) (*.avi)"};
-  save_request_.default_suffix = "avi";
-  save_request_.confirm_overwrite = true;
+  avi_request_.name_filters = {"Movie Files (*.avi) (*.avi)"};
+  avi_request_.default_suffix = "avi";
+  avi_request_.confirm_overwrite = true;
   ConnectJob();
 }
 
@@ -92,15 +92,16 @@ void ExportController::SetShown(bool caption_marked, const QString& codec_text,
   emit stateChanged();
 }
 
-void ExportController::Export() {
+void ExportController::Export(ExportKind kind) {
   if (!range_.start().visible) {
     ShowNotice("Select the Start and End points for the exported avi file.");
     return;
   }
-  const std::optional<QString> chosen = CurrentDialogs().SaveFileName(&window_, save_request_);
+  FileDialogRequest& request = avi_request_;
+  const std::optional<QString> chosen = CurrentDialogs().SaveFileName(&window_, request);
   if (!chosen) return;
-  const QString file_name = WithDefaultSuffix(*chosen, save_request_.default_suffix);
-  save_request_.remembered_name = file_name;
+  const QString file_name = WithDefaultSuffix(*chosen, request.default_suffix);
+  request.remembered_name = file_name;
   // Written over, the recording would be lost for a copy of part of it.
   if (SameFile(QFile::encodeName(file_name).toStdString(),
                QFile::encodeName(player_.FileName()).toStdString())) {
@@ -112,10 +113,17 @@ void ExportController::Export() {
   file_name_ = file_name;
 
   const ExportOptions options = options_();
+  const std::string path = QFile::encodeName(file_name_).toStdString();
   DialogCodecChooser chooser(window_);
-  AviSink sink(QFile::encodeName(file_name_).toStdString(),
-               {options.show_compression_options, options.frames_per_second}, chooser);
-  job_.Run(sink);
+  std::unique_ptr<FrameSink> sink;
+  switch (kind) {
+    case ExportKind::kAvi:
+      sink = std::make_unique<AviSink>(
+          path, AviSinkOptions{options.show_compression_options, options.frames_per_second},
+          chooser);
+      break;
+  }
+  job_.Run(*sink);
   SetShown(caption_marked_, codec_text_, true);
   if (job_.state() == ExportJob::State::kFinished) {
     ShowNotice("The AVI Export " + file_name_ + " is complete.");

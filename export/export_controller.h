@@ -13,7 +13,12 @@ class QWidget;
 namespace velmora {
 
 class ExportRange;
+class FrameSink;
 class Player;
+
+// The kinds of file an export can write; each has its sink and its save
+// dialog's filter.
+enum class ExportKind { kAvi };
 
 // The window's side of an export: the commands of the Export menu and the
 // close request, the save dialog and the codec's questions, and the texts,
@@ -30,7 +35,7 @@ class ExportController : public QObject {
   ~ExportController() override;
 
   // "Export file as .AVI": returns when the export has ended.
-  void Export();
+  void Export(ExportKind kind = ExportKind::kAvi);
   // "Stop Export": the export stops before its next frame.
   void RequestStop();
   // The close request: while an export runs, asks first. True when the
@@ -59,7 +64,7 @@ class ExportController : public QObject {
   std::function<ExportOptions()> options_;
   QWidget& window_;
   ExportJob job_;
-  FileDialogRequest save_request_;
+  FileDialogRequest avi_request_;
   QString file_name_;
   bool caption_marked_ = false;
   QString codec_text_;

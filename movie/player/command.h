@@ -11,7 +11,6 @@ enum class Command {
   kStepForward,
   kStepBack,
   kHome,
-  kEnd,
   kSeek,
   kFrameTick,
   kForwardRepeat,
