@@ -53,11 +53,7 @@ QString NoticeText(ExportJob::Notice notice) {
 
 ExportController::ExportController(Player& player, ExportRange& range,
                                    std::function<ExportOptions()> options, QWidget& window)
-    : player_(player),
-      range_(range),
-      options_(std::move(options)),
-      window_(window),
-      job_(player, range) {
+    : player_(player), range_(range), options_(std::move(options)), window_(window), job_(player) {
   avi_request_.name_filters = {"Movie Files (*.avi) (*.avi)"};
   avi_request_.default_suffix = "avi";
   avi_request_.confirm_overwrite = true;
@@ -123,7 +119,12 @@ void ExportController::Export(ExportKind kind) {
           chooser);
       break;
   }
-  job_.Run(*sink);
+  // The frames after the one on screen, while the end of the window the
+  // last step read lies before the range's end, wherever that is moved.
+  job_.Run(*sink, {.write_frame_on_screen = false,
+                   .end = [this] { return range_.end_pos(); },
+                   .measure = ExportBounds::Measure::kStreamPosition,
+                   .frame_limit = std::nullopt});
   SetShown(caption_marked_, codec_text_, true);
   if (job_.state() == ExportJob::State::kFinished) {
     ShowNotice("The AVI Export " + file_name_ + " is complete.");

@@ -2,12 +2,11 @@
 
 #include <QCoreApplication>
 
-#include "export/export_range.h"
+#include "movie/frame_scanner.h"
 
 namespace velmora {
 
-ExportJob::ExportJob(Player& player, const ExportRange& range, QObject* parent)
-    : QObject(parent), player_(player), range_(range) {}
+ExportJob::ExportJob(Player& player, QObject* parent) : QObject(parent), player_(player) {}
 
 bool ExportJob::Running() const {
   return state_ == State::kChoosing || state_ == State::kWriting || state_ == State::kStopping;
@@ -27,12 +26,18 @@ void ExportJob::RequestStop(bool quietly) {
 }
 
 bool ExportJob::BeforeTheEnd() const {
+  if (bounds_.frame_limit && frames_passed_ >= *bounds_.frame_limit) return false;
+  if (bounds_.measure == ExportBounds::Measure::kNextFrameStart) {
+    return player_.HasMovie() && player_.CurrentPos() < bounds_.end();
+  }
   const std::optional<std::int64_t> position = player_.StreamPosition();
-  return position && *position < range_.end_pos();
+  return position && *position < bounds_.end();
 }
 
-void ExportJob::Run(FrameSink& sink) {
+void ExportJob::Run(FrameSink& sink, ExportBounds bounds) {
   sink_ = &sink;
+  bounds_ = std::move(bounds);
+  frames_passed_ = 0;
   active_ = true;
   // A stop asked for outside an export is not this one's.
   stop_requested_ = false;
@@ -49,8 +54,9 @@ void ExportJob::Run(FrameSink& sink) {
 
   try {
     Player::DecodedFrame first = player_.DecodeFrame();
-    const bool write_first = first.error.has_value();
-    if (write_first) {
+    const bool write_first = first.error.has_value() || bounds_.write_frame_on_screen;
+    if (bounds_.write_frame_on_screen) ++frames_passed_;
+    if (first.error) {
       NoteDamage(*first.error);
       first = FirstWholeFrame();
       if (first.pixels == nullptr) {
@@ -102,12 +108,17 @@ void ExportJob::Run(FrameSink& sink) {
 
 Stepped ExportJob::Step() {
   const Stepped stepped = player_.StepForward();
+  if (stepped != Stepped::kNothingNew) ++frames_passed_;
   // Decoded at once, so that a frame that cannot be is the export's to
   // report, never a paint's.
   if (stepped == Stepped::kShown) (void)player_.DecodeFrame();
   // Creeping on a byte a step would write the same picture for every
   // byte of a stretch without frames, or of a frame larger than the window.
-  if (stepped == Stepped::kCrept) player_.SkipCreep(range_.end_pos());
+  // It creeps no further than the last step the bound lets be taken.
+  if (stepped == Stepped::kCrept) {
+    const bool by_frames = bounds_.measure == ExportBounds::Measure::kNextFrameStart;
+    player_.SkipCreep(bounds_.end() + (by_frames ? ScanWindowSize : 0));
+  }
   return stepped;
 }
 

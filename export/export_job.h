@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <optional>
 
 #include "export/frame_sink.h"
@@ -10,7 +11,22 @@
 
 namespace velmora {
 
-class ExportRange;
+// Which frames an export writes.
+struct ExportBounds {
+  // What the end is measured against.
+  enum class Measure {
+    kStreamPosition,  // the end of the window the last step read, as the window's export does
+    kNextFrameStart,  // where the next frame starts: frames that start before the end
+  };
+  // The frame on screen is written first; else it only gives the format.
+  bool write_frame_on_screen = false;
+  // The offset the export ends at, asked before each frame: a window's
+  // range may move while the export runs.
+  std::function<std::int64_t()> end;
+  Measure measure = Measure::kStreamPosition;
+  // At most this many frames, damaged ones and the one on screen counted.
+  std::optional<int> frame_limit;
+};
 
 // One export of the marked range into a sink. It drives the player: for
 // each frame it steps forward, lets pending events run, and writes the
@@ -31,10 +47,10 @@ class ExportJob : public QObject {
   };
   enum class Ending { kComplete, kAbandoned, kFailed };
 
-  ExportJob(Player& player, const ExportRange& range, QObject* parent = nullptr);
+  explicit ExportJob(Player& player, QObject* parent = nullptr);
 
   // Returns when the export has ended.
-  void Run(FrameSink& sink);
+  void Run(FrameSink& sink, ExportBounds bounds);
   // Stops before the next frame; `quietly`, without the completion sound,
   // as when the program is closing.
   void RequestStop(bool quietly = false);
@@ -78,7 +94,8 @@ class ExportJob : public QObject {
   bool BeforeTheEnd() const;
 
   Player& player_;
-  const ExportRange& range_;
+  ExportBounds bounds_;
+  int frames_passed_ = 0;  // frames the export has taken, written or not
   FrameSink* sink_ = nullptr;
   State state_ = State::kIdle;
   bool active_ = false;  // the sink counts as open

@@ -6,7 +6,6 @@
 
 #include <QSignalSpy>
 
-#include "export/export_range.h"
 #include "fake_clock.h"
 #include "jpeg_fixtures.h"
 #include "temp_dir.h"
@@ -55,8 +54,7 @@ class ExportJobTest : public ::testing::Test {
     const std::string path = dir_.File("movie.mjpg");
     testing::WriteFile(path, testing::Join(frames));
     player_.Open(QString::fromStdString(path));
-    // The whole movie: the end past its last byte.
-    range_.PlaceEnd(100, 100, player_.MovieSize() + 1, player_.CurrentPos());
+    end_ = player_.MovieSize() + 1;  // the whole movie
   }
   std::vector<ExportJob::State> States(QSignalSpy& spy) {
     std::vector<ExportJob::State> states;
@@ -67,8 +65,13 @@ class ExportJobTest : public ::testing::Test {
   testing::TempDir dir_;
   testing::FakeClock clock_;
   Player player_{100};
-  ExportRange range_;
-  ExportJob job_{player_, range_};
+  std::int64_t end_ = 0;
+  ExportBounds Bounds() {
+    ExportBounds bounds;
+    bounds.end = [this] { return end_; };
+    return bounds;
+  }
+  ExportJob job_{player_};
   KeepingSink sink_;
 };
 
@@ -77,7 +80,7 @@ TEST_F(ExportJobTest, WritesEveryFrameAfterTheOneOnScreenAndEndsComplete) {
   QSignalSpy states(&job_, &ExportJob::stateChanged);
   QSignalSpy ended(&job_, &ExportJob::ended);
   QSignalSpy sounds(&job_, &ExportJob::completionSoundDue);
-  job_.Run(sink_);
+  job_.Run(sink_, Bounds());
   EXPECT_TRUE(sink_.started);
   EXPECT_EQ(sink_.written.size(), 4u) << "frames 1 to 4; nothing whole after the last";
   EXPECT_EQ(job_.FramesWritten(), 4);
@@ -120,7 +123,7 @@ TEST_F(ExportJobTest, EachEndingIsSaidOnceWithItsNotice) {
     sink.refuse_after = c.refuse_after;
     QSignalSpy notices(&job_, &ExportJob::noticed);
     QSignalSpy ended(&job_, &ExportJob::ended);
-    job_.Run(sink);
+    job_.Run(sink, Bounds());
     std::vector<ExportJob::Notice> said;
     for (const auto& call : notices) said.push_back(call[0].value<ExportJob::Notice>());
     EXPECT_EQ(said, c.notices);
@@ -141,7 +144,7 @@ TEST_F(ExportJobTest, AStopBeforeTheNextFrameAndAQuietOneWithoutTheSound) {
     QObject::connect(&job_, &ExportJob::frameWritten, &job_, [&](int frames) {
       if (frames == 2) job_.RequestStop(quietly);
     });
-    job_.Run(sink);
+    job_.Run(sink, Bounds());
     QObject::disconnect(&job_, &ExportJob::frameWritten, nullptr, nullptr);
     EXPECT_EQ(sink.written.size(), 2u);
     EXPECT_EQ(sounds.count(), quietly ? 0 : 2) << "the stop, then the end, each close it";
