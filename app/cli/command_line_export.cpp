@@ -12,6 +12,7 @@
 
 #include "export/avi_sink.h"
 #include "export/export_job.h"
+#include "export/threaded_sink.h"
 #include "movie/player/player.h"
 #include "platform/read_only_file.h"
 
@@ -83,7 +84,9 @@ class MovieExport {
     if (!GoToFirstFrame()) return Fail(movie_, "no frame in the range");
 
     GivenCodec codec(invocation_);
-    AviSink sink(out, {true, invocation_.frames_per_second}, codec);
+    AviSink avi(out, {true, invocation_.frames_per_second}, codec);
+    // Without a window the next frame is decoded while this one is encoded.
+    ThreadedSink sink(avi);
     ExportJob job(player_);
     QString said;
     QObject::connect(&job, &ExportJob::noticed, [&](ExportJob::Notice notice) {

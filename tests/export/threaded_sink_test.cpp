@@ -1,0 +1,92 @@
+#include "export/threaded_sink.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace velmora {
+namespace {
+
+// Keeps the first pixel of each frame it writes, slowly, as a codec would.
+class SlowSink : public FrameSink {
+ public:
+  SinkStart Start(const DecodedBitmap*) override { return SinkStart::kWriting; }
+  QString Description() const override { return "slow"; }
+  bool FormatTaken() const override { return true; }
+  SinkWrite Write(const DecodedBitmap* frame) override {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    if (frame != nullptr) last_ = frame->pixels[0];
+    if (refuse_from >= 0 && static_cast<int>(written.size()) >= refuse_from) {
+      return SinkWrite::kRefused;
+    }
+    written.push_back(last_);
+    return SinkWrite::kWritten;
+  }
+  SinkFinish Finish() override {
+    finished_with = written.size();
+    return SinkFinish::kPlaced;
+  }
+
+  int refuse_from = -1;
+  std::vector<std::uint8_t> written;
+  std::size_t finished_with = 0;
+
+ private:
+  std::uint8_t last_ = 0;
+};
+
+DecodedBitmap Frame(std::uint8_t value) {
+  DecodedBitmap frame;
+  frame.width = 4;
+  frame.height = 2;
+  frame.stride = 16;
+  frame.capacity = 32;
+  frame.pixels = std::make_unique<std::uint8_t[]>(32);
+  frame.pixels[0] = value;
+  return frame;
+}
+
+TEST(ThreadedSink, WritesEveryFrameInOrderAndFinishesAfterTheLast) {
+  SlowSink inner;
+  std::vector<std::uint8_t> expected;
+  {
+    ThreadedSink sink(inner);
+    DecodedBitmap frame = Frame(0);
+    ASSERT_EQ(sink.Start(&frame), SinkStart::kWriting);
+    for (std::uint8_t k = 1; k <= 20; ++k) {
+      // The caller's frame is reused at once, as the player's pixels are.
+      frame.pixels[0] = k;
+      EXPECT_EQ(sink.Write(&frame), SinkWrite::kWritten);
+      expected.push_back(k);
+      if (k % 5 == 0) {
+        EXPECT_EQ(sink.Write(nullptr), SinkWrite::kWritten);
+        expected.push_back(k);
+      }
+    }
+    EXPECT_EQ(sink.Finish(), SinkFinish::kPlaced);
+    EXPECT_EQ(inner.finished_with, expected.size()) << "every frame before the finish";
+  }
+  EXPECT_EQ(inner.written, expected);
+}
+
+TEST(ThreadedSink, ARefusalIsToldAtALaterWriteAndNothingMoreIsWritten) {
+  SlowSink inner;
+  inner.refuse_from = 3;
+  ThreadedSink sink(inner);
+  DecodedBitmap frame = Frame(0);
+  ASSERT_EQ(sink.Start(&frame), SinkStart::kWriting);
+  SinkWrite result = SinkWrite::kWritten;
+  int writes = 0;
+  while (result == SinkWrite::kWritten && writes < 20) {
+    frame.pixels[0] = static_cast<std::uint8_t>(++writes);
+    result = sink.Write(&frame);
+  }
+  EXPECT_EQ(result, SinkWrite::kRefused);
+  EXPECT_LE(writes, 3 + 3) << "told within a frame or two";
+  EXPECT_EQ(sink.Finish(), SinkFinish::kPlaced);
+  EXPECT_EQ(inner.written.size(), 3u);
+}
+
+}  // namespace
+}  // namespace velmora
