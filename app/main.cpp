@@ -38,7 +38,10 @@ int main(int argc, char** argv) {
       break;
   }
   QApplication application(argc, argv);
-  velmora::MainWindow window({application.arguments(), velmora::RunningProgramPath()});
+  // With our options, the movie is the first that is no option's.
+  QStringList arguments = application.arguments();
+  if (invocation.scan_window) arguments = QStringList{arguments.value(0)} + invocation.movies;
+  velmora::MainWindow window({arguments, velmora::RunningProgramPath(), invocation.scan_window});
   window.show();
   return application.exec();
 }

@@ -81,6 +81,7 @@ MainWindow::MainWindow(StartOptions options)
   settings_place_ = PrepareSettingsPlace();
   settings_ = LoadSettings(settings_place_.file);
   player_ = new Player(settings_.frame_delay, this);
+  player_->SetScanWindow(options_.scan_window.value_or(settings_.scan_window));
   export_range_ = new ExportRange();
   export_range_->setParent(this);
   export_controller_ = new ExportController(

@@ -2,7 +2,9 @@
 
 #include <QMainWindow>
 #include <QStringList>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -32,8 +34,9 @@ struct BarPlace;
 
 // What the program starts with.
 struct StartOptions {
-  QStringList arguments;     // the command line; its first argument may name a movie
-  std::string program_path;  // the program as the file associations name it
+  QStringList arguments;                    // the command line; its first argument may name a movie
+  std::string program_path;                 // the program as the file associations name it
+  std::optional<std::int64_t> scan_window;  // given on the command line, over the setting
 };
 
 // The main window: a view of the player and the export range. Its controls

@@ -5,6 +5,7 @@
 #include <QUrl>
 #include <algorithm>
 
+#include "movie/frame_scanner.h"
 #include "movie/player/player.h"
 #include "platform/ini_file.h"
 #include "platform/program_path.h"
@@ -21,6 +22,10 @@ const SettingKey kKeys[] = {
     {"Player", "FPS", &Settings::frames_per_second, 1, std::nullopt, true},
     {"Player", "YouTube", &Settings::tutorial_address, &DefaultTutorialAddress, std::nullopt,
      false},
+    // Opt-in: without it every window is the scanner's own.
+    {"Player", "ScanWindow", &Settings::scan_window, static_cast<int>(ScanWindowSize),
+     std::pair{static_cast<int>(ScanWindowSize), static_cast<int>(kLargestScanWindow)}, false,
+     SettingKey::Outside::kDefault},
 };
 
 std::string Local(const QString& path) {
@@ -85,8 +90,15 @@ Settings LoadSettings(const QString& file) {
           const T fallback = Fallback<T>(key);
           if constexpr (std::is_same_v<T, int>) {
             const int value = ini.ReadInteger(key.section, key.name, fallback);
-            settings.*field =
-                key.range ? std::clamp(value, key.range->first, key.range->second) : value;
+            const bool inside =
+                !key.range || (value >= key.range->first && value <= key.range->second);
+            if (inside) {
+              settings.*field = value;
+            } else if (key.outside == SettingKey::Outside::kDefault) {
+              settings.*field = fallback;
+            } else {
+              settings.*field = std::clamp(value, key.range->first, key.range->second);
+            }
           } else if constexpr (std::is_same_v<T, bool>) {
             settings.*field = ini.ReadBool(key.section, key.name, fallback);
           } else {

@@ -17,22 +17,26 @@ struct Settings {
   bool beep_when_complete = false;
   std::int32_t frames_per_second = 0;  // as stored: no range check
   QString tutorial_address;
+  int scan_window = 0;  // bytes in each window the steps read
 };
 
 // One key of the settings file: its section and name, the field it fills
-// (and so its type), its default, the range a number is brought into, and
-// whether a close writes it back.
+// (and so its type), its default, its range and what a number outside it
+// means, and whether a close writes it back. A key a close does not write
+// stays in the file as it was read.
 struct SettingKey {
+  enum class Outside { kNearerEnd, kDefault };
   const char* section;
   const char* name;
   std::variant<int Settings::*, bool Settings::*, QString Settings::*> field;
   std::variant<int, bool, QString (*)()> fallback;
   std::optional<std::pair<int, int>> range;
   bool written;
+  Outside outside = Outside::kNearerEnd;
 };
 
 // The keys in the order a close writes them: "Frames", "VidOpts", "Beep",
-// "FPS", then "YouTube", which is read but never written.
+// "FPS", then "YouTube" and "ScanWindow", which are read but never written.
 std::span<const SettingKey> SettingKeys();
 
 // Every key at its default.

@@ -143,7 +143,7 @@ int main(int argc, char** argv) {
   };
   for (const char* sample : {"sample.mjpg", "sample-720p.mjpg"}) {
     const std::string movie = std::string(VELMORA_SAMPLE_DIR) + "/" + sample;
-    velmora::MainWindow window({{"velmorascope", QString::fromStdString(movie)}, ""});
+    velmora::MainWindow window({{"velmorascope", QString::fromStdString(movie)}, "", std::nullopt});
     window.show();
     for (const Codec& codec : codecs) {
       if (!only.empty() && only != codec.key) continue;
@@ -166,7 +166,7 @@ int main(int argc, char** argv) {
   // Events during a Cinepak export: a 10 ms timer notes the longest wait.
   {
     const std::string movie = std::string(VELMORA_SAMPLE_DIR) + "/sample.mjpg";
-    velmora::MainWindow window({{"velmorascope", QString::fromStdString(movie)}, ""});
+    velmora::MainWindow window({{"velmorascope", QString::fromStdString(movie)}, "", std::nullopt});
     window.show();
     QElapsedTimer since;
     qint64 longest = 0;
@@ -205,7 +205,7 @@ int main(int argc, char** argv) {
   // Memory: an export of half the movie, then of all of it.
   {
     const std::string movie = std::string(VELMORA_SAMPLE_DIR) + "/sample.mjpg";
-    velmora::MainWindow window({{"velmorascope", QString::fromStdString(movie)}, ""});
+    velmora::MainWindow window({{"velmorascope", QString::fromStdString(movie)}, "", std::nullopt});
     window.show();
     OurExport(window, dialogs, FourCC("DIB "), 100, output);  // warm
     const std::int64_t before = ResidentKilobytes();

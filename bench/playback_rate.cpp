@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
       QFileInfo(argc > 1 ? argv[1] : VELMORA_SAMPLE_DIR "/sample-720p.mjpg").absoluteFilePath();
   const int seconds = argc > 2 ? std::atoi(argv[2]) : 3;
 
-  velmora::MainWindow window({{"velmorascope", movie}, ""});
+  velmora::MainWindow window({{"velmorascope", movie}, "", std::nullopt});
   velmora::Player& player = window.player();
   if (!player.HasMovie()) {
     std::fprintf(stderr, "playback_rate: cannot open %s\n", qPrintable(movie));

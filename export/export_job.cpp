@@ -2,8 +2,6 @@
 
 #include <QCoreApplication>
 
-#include "movie/frame_scanner.h"
-
 namespace velmora {
 
 ExportJob::ExportJob(Player& player, QObject* parent) : QObject(parent), player_(player) {}
@@ -117,7 +115,7 @@ Stepped ExportJob::Step() {
   // It creeps no further than the last step the bound lets be taken.
   if (stepped == Stepped::kCrept) {
     const bool by_frames = bounds_.measure == ExportBounds::Measure::kNextFrameStart;
-    player_.SkipCreep(bounds_.end() + (by_frames ? ScanWindowSize : 0));
+    player_.SkipCreep(bounds_.end() + (by_frames ? player_.ScanWindow() : 0));
   }
   return stepped;
 }

@@ -196,7 +196,8 @@ void AviWriter(const std::uint8_t* data, std::size_t size) {
       // A finished file stands at its place; one that could not be, or was
       // abandoned, leaves nothing.
       const int finished = writer->Finish();
-      Require((finished == kAviOk) == !std::filesystem::exists(path) || writer->Placed());
+      Require(writer->Placed() == std::filesystem::exists(path));
+      if (finished != kAviOk) Require(!writer->Placed());
     }
   }
   Require(AviWritersOpen() == 0);

@@ -12,22 +12,29 @@ constexpr std::uint8_t kEndOfImage = 0xD9;
 
 }  // namespace
 
-WindowBuffer NewWindowBuffer() {
-  return std::make_shared_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(ScanWindowSize));
+WindowBuffer NewWindowBuffer(std::int64_t size) {
+  return std::make_shared_for_overwrite<std::uint8_t[]>(
+      static_cast<std::size_t>(std::max<std::int64_t>(size, 1)));
 }
 
-WindowBuffer WindowPool::Take() {
-  for (const WindowBuffer& buffer : buffers_) {
-    if (buffer.use_count() == 1) return buffer;
+WindowBuffer WindowPool::Take(std::int64_t size) {
+  for (Entry& entry : buffers_) {
+    if (entry.buffer.use_count() != 1) continue;
+    if (entry.size < size) {
+      entry.buffer = NewWindowBuffer(size);
+      entry.size = size;
+    }
+    return entry.buffer;
   }
-  buffers_.push_back(NewWindowBuffer());
-  return buffers_.back();
+  buffers_.push_back({NewWindowBuffer(size), size});
+  return buffers_.back().buffer;
 }
 
 ScanWindow ReadScanWindow(SeekableStream& stream, std::int64_t offset, std::int64_t limit,
                           WindowPool* pool) {
-  ScanWindow window(pool != nullptr ? pool->Take() : NewWindowBuffer());
-  const auto count = static_cast<std::size_t>(std::clamp<std::int64_t>(limit, 0, ScanWindowSize));
+  const std::int64_t size = std::clamp<std::int64_t>(limit, 0, kLargestScanWindow);
+  ScanWindow window(pool != nullptr ? pool->Take(size) : NewWindowBuffer(size));
+  const auto count = static_cast<std::size_t>(size);
   stream.Seek(offset);
   window.n_ = std::clamp<std::int64_t>(stream.Read({window.buffer_.get(), count}), 0,
                                        static_cast<std::int64_t>(count));
@@ -86,13 +93,13 @@ FrameCut CutEnd(Bytes window) {
   return {.start = s, .end = 0, .frame = window.subspan(static_cast<std::size_t>(s))};
 }
 
-WindowPlace JogBackWindowPlace(std::int64_t current_pos) {
-  if (current_pos >= ScanWindowSize) return {current_pos - ScanWindowSize, ScanWindowSize};
+WindowPlace JogBackWindowPlace(std::int64_t current_pos, std::int64_t window) {
+  if (current_pos >= window) return {current_pos - window, window};
   return {0, std::max<std::int64_t>(current_pos, 0)};
 }
 
-WindowPlace EndWindowPlace(std::int64_t movie_size) {
-  return {std::max<std::int64_t>(movie_size - ScanWindowSize, 0), ScanWindowSize};
+WindowPlace EndWindowPlace(std::int64_t movie_size, std::int64_t window) {
+  return {std::max<std::int64_t>(movie_size - window, 0), window};
 }
 
 }  // namespace velmora

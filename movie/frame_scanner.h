@@ -12,7 +12,9 @@ namespace velmora {
 
 // Every command finds its frame in one window of bytes read next to a single
 // offset; nothing is indexed, so a step costs the same anywhere in a movie.
+// A movie may be given a larger window, for cameras whose frames are larger.
 inline constexpr std::int64_t ScanWindowSize = 150000;
+inline constexpr std::int64_t kLargestScanWindow = std::int64_t{64} << 20;
 
 using Bytes = std::span<const std::uint8_t>;
 
@@ -25,10 +27,15 @@ using WindowBuffer = std::shared_ptr<std::uint8_t[]>;
 // under the frame on screen and the one for the next read.
 class WindowPool {
  public:
-  WindowBuffer Take();
+  // A buffer of at least `size` bytes.
+  WindowBuffer Take(std::int64_t size);
 
  private:
-  std::vector<WindowBuffer> buffers_;
+  struct Entry {
+    WindowBuffer buffer;
+    std::int64_t size = 0;
+  };
+  std::vector<Entry> buffers_;
 };
 
 class ScanWindow {
@@ -46,9 +53,9 @@ class ScanWindow {
   std::int64_t n_ = 0;
 };
 
-// Positions the stream at offset and reads up to limit (at most
-// ScanWindowSize) bytes, into a buffer of the pool's or a new one; the
-// stream is left at offset + n.
+// Positions the stream at offset and reads up to limit bytes (the window's
+// size), into a buffer of the pool's or a new one; the stream is left at
+// offset + n.
 ScanWindow ReadScanWindow(SeekableStream& stream, std::int64_t offset,
                           std::int64_t limit = ScanWindowSize, WindowPool* pool = nullptr);
 
@@ -79,12 +86,12 @@ FrameCut CutJogBack(Bytes window);
 FrameCut CutEnd(Bytes window);
 
 // Where the back step and End read: the window that ends at `current_pos`,
-// and the last ScanWindowSize bytes of a movie of `movie_size` bytes.
+// and the last `window` bytes of a movie of `movie_size` bytes.
 struct WindowPlace {
   std::int64_t offset = 0;
   std::int64_t limit = ScanWindowSize;
 };
-WindowPlace JogBackWindowPlace(std::int64_t current_pos);
-WindowPlace EndWindowPlace(std::int64_t movie_size);
+WindowPlace JogBackWindowPlace(std::int64_t current_pos, std::int64_t window = ScanWindowSize);
+WindowPlace EndWindowPlace(std::int64_t movie_size, std::int64_t window = ScanWindowSize);
 
 }  // namespace velmora

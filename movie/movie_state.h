@@ -40,7 +40,8 @@ struct MovieState {
   std::unique_ptr<SeekableStream> MovieStream;
   std::int64_t CurrentPos = 0;  // where the next forward step reads
   std::int64_t MovieSize = 0;
-  WindowPool windows;  // every command reads into these
+  WindowPool windows;                         // every command reads into these
+  std::int64_t window_size = ScanWindowSize;  // of every window a command reads
 };
 
 // Opens `file_name` read-only as the movie stream and takes its size.

@@ -12,8 +12,12 @@ FrameStream Cut(const ScanWindow& window, Bytes frame) {
   return FrameStream(window.buffer(), frame);
 }
 
-ScanWindow Read(MovieState& movie, std::int64_t offset, std::int64_t limit = ScanWindowSize) {
+ScanWindow Read(MovieState& movie, std::int64_t offset, std::int64_t limit) {
   return ReadScanWindow(*movie.MovieStream, offset, limit, &movie.windows);
+}
+
+ScanWindow Read(MovieState& movie, std::int64_t offset) {
+  return Read(movie, offset, movie.window_size);
 }
 
 }  // namespace
@@ -24,7 +28,7 @@ ForwardCut ForwardStepCut(MovieState& movie) {
   // A window that met the end of the file without an end marker holds a
   // frame still being written, or nothing: stay, and read it whole once it
   // is complete. A full window without one moves on a byte.
-  const bool at_end_of_file = window.n() < ScanWindowSize;
+  const bool at_end_of_file = window.n() < movie.window_size;
   ForwardFind found = ForwardFind::kFrame;
   if (cut.end == 0) found = at_end_of_file ? ForwardFind::kNothingWhole : ForwardFind::kCreep;
   if (found != ForwardFind::kNothingWhole) movie.CurrentPos += cut.end + 1;
@@ -39,24 +43,25 @@ FrameStream ForwardStep(MovieState& movie) {
 void SkipCreep(MovieState& movie, std::int64_t bound) {
   // Each step from here finds the first end marker whose FF lies at or
   // after it, once its window reaches that marker's D9.
-  std::int64_t reached = movie.MovieStream->Size() - ScanWindowSize + 1;
+  const std::int64_t size = movie.window_size;
+  std::int64_t reached = movie.MovieStream->Size() - size + 1;
   for (std::int64_t offset = movie.CurrentPos;;) {
     const ScanWindow window = Read(movie, offset);
     if (const std::optional<std::int64_t> d9 = FindEndMarker(window.bytes(), 0)) {
-      reached = offset + *d9 - ScanWindowSize + 1;
+      reached = offset + *d9 - size + 1;
       break;
     }
-    if (window.n() < ScanWindowSize) break;
+    if (window.n() < size) break;
     offset += window.n() - 1;  // a marker may straddle the two windows
   }
-  const std::int64_t last_before_bound = std::max(movie.CurrentPos, bound - ScanWindowSize);
+  const std::int64_t last_before_bound = std::max(movie.CurrentPos, bound - size);
   const std::int64_t target = std::max(movie.CurrentPos, std::min(reached, last_before_bound));
   movie.CurrentPos = target;
-  movie.MovieStream->Seek(target - 1 + ScanWindowSize);
+  movie.MovieStream->Seek(target - 1 + size);
 }
 
 FrameStream BackStep(MovieState& movie) {
-  const WindowPlace place = JogBackWindowPlace(movie.CurrentPos);
+  const WindowPlace place = JogBackWindowPlace(movie.CurrentPos, movie.window_size);
   const ScanWindow window = Read(movie, place.offset, place.limit);
   const std::int64_t p = place.offset + window.n();
   const FrameCut cut = CutJogBack(window.bytes());
@@ -80,7 +85,7 @@ FrameStream HomeStep(MovieState& movie) {
 }
 
 FrameStream EndStep(MovieState& movie) {
-  const WindowPlace place = EndWindowPlace(movie.MovieStream->Size());
+  const WindowPlace place = EndWindowPlace(movie.MovieStream->Size(), movie.window_size);
   const ScanWindow window = Read(movie, place.offset, place.limit);
   const FrameCut cut = CutEnd(window.bytes());
   movie.CurrentPos = place.offset + window.n();
@@ -107,7 +112,7 @@ FrameStream SeekStep(MovieState& movie, std::int64_t offset) {
       movie.MovieSize = movie.MovieStream->Size();
       // Where a read at the boundary would have left the stream.
       movie.MovieStream->Seek(
-          boundary + std::clamp<std::int64_t>(movie.MovieSize - boundary, 0, ScanWindowSize));
+          boundary + std::clamp<std::int64_t>(movie.MovieSize - boundary, 0, movie.window_size));
       return Cut(window, rest.first(static_cast<std::size_t>(*end)));
     }
   }

@@ -2,6 +2,7 @@
 
 #include <QCommandLineParser>
 
+#include "movie/frame_scanner.h"
 #include "platform/avi_writer.h"
 
 namespace velmora {
@@ -75,8 +76,13 @@ Invocation ParseCommandLine(const QStringList& arguments) {
                                 "WHERE");
   const QCommandLineOption to("to", "The end: a frame number or a percentage.", "WHERE");
   const QCommandLineOption overwrite("overwrite", "Replace an AVI file that already exists.");
-  parser.addOptions(
-      {help, version, export_to, export_dir, codec, quality, fps, from, to, overwrite});
+  const QCommandLineOption scan_window(
+      "scan-window",
+      "Read windows of BYTES (150000 to 67108864) to find each frame, for cameras whose frames "
+      "are larger than 150000 bytes; in the window and for exports.",
+      "BYTES");
+  parser.addOptions({help, version, export_to, export_dir, codec, quality, fps, from, to, overwrite,
+                     scan_window});
   parser.addPositionalArgument("MOVIE", "The movie to show, or the movies to export.",
                                "[MOVIE...]");
 
@@ -111,6 +117,18 @@ Invocation ParseCommandLine(const QStringList& arguments) {
   Invocation invocation;
   invocation.mode = Invocation::Mode::kExport;
   invocation.movies = parser.positionalArguments();
+  if (parser.isSet(scan_window)) {
+    bool ok = false;
+    const qlonglong bytes = parser.value(scan_window).toLongLong(&ok);
+    if (!ok || bytes < ScanWindowSize || bytes > kLargestScanWindow) {
+      return Usage("--scan-window takes a number of bytes from 150000 to 67108864");
+    }
+    invocation.scan_window = bytes;
+    if (!parser.isSet(export_to) && !parser.isSet(export_dir)) {
+      invocation.mode = Invocation::Mode::kWindow;
+      return invocation;
+    }
+  }
   if (parser.isSet(export_to) == parser.isSet(export_dir)) {
     return Usage("give one of --export OUT and --export-dir DIR");
   }

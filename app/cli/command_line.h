@@ -29,11 +29,13 @@ struct Invocation {
   std::optional<RangePoint> from;
   std::optional<RangePoint> to;
   bool overwrite = false;
+  // The size of the steps' windows, for the window and the export alike.
+  std::optional<std::int64_t> scan_window;
 };
 
 // Reads the arguments (the program's name first). A command line without
-// any of the export's options, --help or --version opens the window as it
-// always has, whatever else it holds.
+// any of our options opens the window as it always has, whatever else it
+// holds. With --scan-window alone, the window opens on the first MOVIE.
 Invocation ParseCommandLine(const QStringList& arguments);
 
 // "velmorascope <version>".

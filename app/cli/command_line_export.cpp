@@ -13,6 +13,7 @@
 #include "export/avi_sink.h"
 #include "export/export_job.h"
 #include "export/threaded_sink.h"
+#include "movie/frame_scanner.h"
 #include "movie/player/player.h"
 #include "platform/read_only_file.h"
 
@@ -72,6 +73,7 @@ class MovieExport {
     if (!invocation_.overwrite && std::filesystem::exists(std::filesystem::path(out))) {
       return Fail(output_, "the file exists; --overwrite replaces it");
     }
+    player_.SetScanWindow(invocation_.scan_window.value_or(ScanWindowSize));
     try {
       player_.Open(movie_);
     } catch (const std::exception& error) {

@@ -74,6 +74,11 @@ class Player : public QObject {
   void PressJog(JogButton button, bool shift_held);
   void ReleaseJog(JogButton button);
 
+  // The size of every window the steps read: the scanner's own unless a
+  // larger one is asked for, for cameras whose frames are larger.
+  void SetScanWindow(std::int64_t bytes) { movie_.window_size = bytes; }
+  std::int64_t ScanWindow() const { return movie_.window_size; }
+
   // The movie's size, taken again: another program may still be writing it.
   void RefreshMovieSize();
   // Puts the movie back at `current_pos`, the stream's own position too, and

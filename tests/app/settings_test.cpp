@@ -124,21 +124,36 @@ TEST(SettingKeys, EachKeyLoadsItsDefaultKeepsItsRangeAndReadsBackWhatIsWritten) 
           EXPECT_TRUE(LoadSettings(Q(file)).*field == defaults.*field);
           if constexpr (std::is_same_v<T, const int>) {
             if (key.range) {
+              // Outside the range: the nearer end, or the default for a key
+              // whose default is the only safe value.
+              const bool to_default = key.outside == SettingKey::Outside::kDefault;
               for (const auto& [stored, loaded] :
                    {std::pair{key.range->first - 1, key.range->first},
-                    std::pair{key.range->second + 1, key.range->second}}) {
+                    std::pair{key.range->second + 1, key.range->second},
+                    std::pair{key.range->first, key.range->first},
+                    std::pair{key.range->second, key.range->second}}) {
+                const bool inside = stored >= key.range->first && stored <= key.range->second;
                 const std::string text = std::string("[") + key.section + "]\n" + key.name + "=" +
                                          std::to_string(stored) + "\n";
                 testing::WriteFile(file, testing::ByteVector(text.begin(), text.end()));
-                EXPECT_EQ(LoadSettings(Q(file)).*field, loaded);
+                EXPECT_EQ(LoadSettings(Q(file)).*field,
+                          inside || !to_default ? loaded : defaults.*field);
               }
             }
           }
           if (!key.written) {
-            Settings changed = defaults;
-            SaveSettings(Q(file), changed);
-            const auto saved = testing::ReadFile(file);
+            // Never written: absent, it stays absent; present, its line
+            // stays as it was read, even one that is no number.
+            std::filesystem::remove(file);
+            SaveSettings(Q(file), defaults);
+            auto saved = testing::ReadFile(file);
             EXPECT_EQ(std::string(saved.begin(), saved.end()).find(key.name), std::string::npos);
+            const std::string line = std::string(key.name) + "=as typed\n";
+            const std::string text = std::string("[") + key.section + "]\n" + line;
+            testing::WriteFile(file, testing::ByteVector(text.begin(), text.end()));
+            SaveSettings(Q(file), defaults);
+            saved = testing::ReadFile(file);
+            EXPECT_NE(std::string(saved.begin(), saved.end()).find(line), std::string::npos);
             return;
           }
           ASSERT_FALSE((std::is_same_v<T, const QString>)) << "a written key is a number or a flag";

@@ -93,7 +93,7 @@ class WindowTest : public ::testing::Test {
 
   std::unique_ptr<MainWindow> Start(const QStringList& extra = {}) {
     return std::make_unique<MainWindow>(
-        StartOptions{QStringList{"velmorascope"} + extra, program_path_});
+        StartOptions{QStringList{"velmorascope"} + extra, program_path_, std::nullopt});
   }
 
   // Paints the window offscreen, as a person would see it.
