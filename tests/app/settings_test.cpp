@@ -171,6 +171,29 @@ TEST(SettingKeys, EachKeyLoadsItsDefaultKeepsItsRangeAndReadsBackWhatIsWritten) 
   }
 }
 
+TEST_F(SettingsTest, TheScanWindowIsOptInAndAnythingOutsideItsRangeMeansTheDefault) {
+  struct Case {
+    const char* line;
+    std::int64_t window;
+  };
+  for (const Case& c :
+       {Case{"", 150000}, Case{"ScanWindow=1048576\n", 1048576},
+        Case{"ScanWindow=67108864\n", 67108864}, Case{"ScanWindow=abc\n", 150000},
+        Case{"ScanWindow=149999\n", 150000}, Case{"ScanWindow=67108865\n", 150000}}) {
+    SCOPED_TRACE(c.line);
+    const std::string text = std::string("[Player]\n") + c.line;
+    WriteSettings(text);
+    auto window = Start();
+    EXPECT_EQ(window->player().ScanWindow(), c.window);
+    ASSERT_TRUE(Close(*window));
+    EXPECT_NE(Settings().find(std::string("[Player]\n") + c.line), std::string::npos)
+        << "kept as it was read";
+  }
+  WriteSettings("[Player]\nScanWindow=1048576\n");
+  auto given = std::make_unique<MainWindow>(StartOptions{{"velmorascope"}, "", 2000000});
+  EXPECT_EQ(given->player().ScanWindow(), 2000000) << "the command line's, over the setting";
+}
+
 TEST_F(SettingsTest, AHandWrittenFileKeepsEveryOtherLine) {
   const std::string original =
       "; written by hand\n[Player]\n  Frames = 0x50   \nYouTube = \"file:///opt/tutorial.html\"\n\n"

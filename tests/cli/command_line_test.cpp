@@ -208,6 +208,25 @@ TEST_F(CommandLineTest, UnreadableMoviesAndUnwritablePlacesAreReportedAndTheRest
   EXPECT_EQ(unwritable.err, "velmorascope: " + first + ": Error during Write to AVI File.\n");
 }
 
+TEST_F(CommandLineTest, ALargerScanWindowExportsFramesTheDefaultOneCannotRead) {
+  std::vector<ByteVector> frames;
+  for (int i = 0; i < 3; ++i) {
+    frames.push_back(testing::PaddedToSize(testing::ColourFrame(1920, 1080, i), 300000));
+  }
+  testing::WriteFile(dir_.File("camera.mjpg"), testing::Join(frames));
+  const QString out = Path("camera.avi");
+  const Ran large = Run({"--export", out, "--scan-window", "1048576", Path("camera.mjpg")});
+  EXPECT_EQ(large.status, 0) << large.err.toStdString();
+  EXPECT_EQ(FramesIn(out), 3);
+  const Ran plain = Run({"--export", out, "--overwrite", Path("camera.mjpg")});
+  EXPECT_EQ(plain.status, 1);
+  EXPECT_TRUE(plain.err.startsWith("velmorascope: " + Path("camera.mjpg") + ": JPEG error #"))
+      << plain.err.toStdString();
+  for (const char* bytes : {"149999", "67108865", "lots"}) {
+    EXPECT_EQ(Run({"--export", out, "--scan-window", bytes, Path("camera.mjpg")}).status, 2);
+  }
+}
+
 TEST_F(CommandLineTest, AnInterruptFinishesTheFileWithTheFramesWritten) {
   std::vector<ByteVector> frames;
   for (int i = 0; i < 600; ++i) frames.push_back(testing::ColourFrame(320, 240, i % 12));
