@@ -37,18 +37,6 @@ class DialogCodecChooser : public CodecChooser {
   QWidget& window_;
 };
 
-QString NoticeText(ExportJob::Notice notice) {
-  switch (notice) {
-    case ExportJob::Notice::kUnsuitable:
-      return "Codec unsuitable!";
-    case ExportJob::Notice::kWriteError:
-      return "Error during Write to AVI File.";
-    case ExportJob::Notice::kFormatError:
-      break;
-  }
-  return "There is an error with the file format.";
-}
-
 }  // namespace
 
 ExportController::ExportController(Player& player, ExportRange& range,

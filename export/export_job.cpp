@@ -4,6 +4,18 @@
 
 namespace velmora {
 
+QString NoticeText(ExportJob::Notice notice) {
+  switch (notice) {
+    case ExportJob::Notice::kUnsuitable:
+      return "Codec unsuitable!";
+    case ExportJob::Notice::kWriteError:
+      return "Error during Write to AVI File.";
+    case ExportJob::Notice::kFormatError:
+      break;
+  }
+  return "There is an error with the file format.";
+}
+
 ExportJob::ExportJob(Player& player, QObject* parent) : QObject(parent), player_(player) {}
 
 bool ExportJob::Running() const {

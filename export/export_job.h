@@ -111,4 +111,7 @@ class ExportJob : public QObject {
   int damaged_frames_ = 0;
 };
 
+// A notice in the words the person is given, in a window or a terminal.
+QString NoticeText(ExportJob::Notice notice);
+
 }  // namespace velmora

@@ -41,18 +41,6 @@ class GivenCodec : public CodecChooser {
   AviCompressOptions options_;
 };
 
-QString NoticeText(ExportJob::Notice notice) {
-  switch (notice) {
-    case ExportJob::Notice::kUnsuitable:
-      return "Codec unsuitable!";
-    case ExportJob::Notice::kWriteError:
-      return "Error during Write to AVI File.";
-    case ExportJob::Notice::kFormatError:
-      break;
-  }
-  return "There is an error with the file format.";
-}
-
 std::int64_t OffsetAt(double percent, std::int64_t size) {
   return static_cast<std::int64_t>(std::nearbyint(percent / 100.0 * static_cast<double>(size)));
 }
