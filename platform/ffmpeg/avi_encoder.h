@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "platform/avi_writer.h"
 
@@ -81,6 +82,7 @@ class AviEncoder {
   std::unique_ptr<AVFrame, FrameFree> frame_;
   std::unique_ptr<SwsContext, ScalerFree> scaler_;
   PacketPtr packet_;
+  std::vector<std::uint8_t> padded_;  // the frame, with room for the converter to read past it
 };
 
 }  // namespace velmora

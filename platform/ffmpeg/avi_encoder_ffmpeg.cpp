@@ -1,5 +1,6 @@
 #include <cctype>
 #include <cmath>
+#include <cstring>
 
 #include "platform/ffmpeg/avi_encoder.h"
 
@@ -205,9 +206,14 @@ int AviEncoder::Encode(std::span<const std::uint8_t> pixels, std::int64_t index,
                        const PacketSink& sink) {
   if (static_cast<std::int64_t>(pixels.size()) < format_.ImageSize()) return kAviErrorBadFormat;
   if (av_frame_make_writable(frame_.get()) < 0) return kAviErrorWrite;
+  // The converter reads a little past the end of a row, and the last row
+  // in memory ends the caller's buffer: it reads a copy with room after it.
+  const auto image_size = static_cast<std::size_t>(format_.ImageSize());
+  padded_.resize(image_size + AV_INPUT_BUFFER_PADDING_SIZE);
+  std::memcpy(padded_.data(), pixels.data(), image_size);
   // The rows come bottom-up: start at the last and walk back.
   const std::int64_t stride = format_.Stride();
-  const std::uint8_t* source[4] = {pixels.data() + stride * (format_.height - 1),
+  const std::uint8_t* source[4] = {padded_.data() + stride * (format_.height - 1),
                                    reinterpret_cast<const std::uint8_t*>(format_.palette.data()),
                                    nullptr, nullptr};
   const int strides[4] = {-static_cast<int>(stride), 0, 0, 0};
