@@ -4,6 +4,7 @@
 
 #include "app/cli/command_line.h"
 #include "app/cli/command_line_export.h"
+#include "app/first_paint_probe.h"
 #include "app/main_window.h"
 #include "platform/program_path.h"
 
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
   QStringList arguments = application.arguments();
   if (invocation.scan_window) arguments = QStringList{arguments.value(0)} + invocation.movies;
   velmora::MainWindow window({arguments, velmora::RunningProgramPath(), invocation.scan_window});
+  velmora::ReportFirstPaint(window);
   window.show();
   return application.exec();
 }

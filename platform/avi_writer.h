@@ -7,6 +7,9 @@
 #include <string>
 
 namespace velmora {
+namespace media {
+class AviFile;
+}
 
 // AVI files with one video stream. A writer makes its file beside its
 // place, as a hidden ".part", and moves it there when it is finished with
@@ -114,9 +117,8 @@ class AviWriter {
   bool Placed() const;
 
  private:
-  class File;
-  explicit AviWriter(std::unique_ptr<File> file);
-  std::unique_ptr<File> file_;
+  explicit AviWriter(std::unique_ptr<media::AviFile> file);
+  std::unique_ptr<media::AviFile> file_;
 };
 
 // Writers made and not yet gone: none once every export has ended.

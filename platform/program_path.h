@@ -12,4 +12,8 @@ std::string RunningProgramPath();
 // build tree as once installed.
 std::string ProgramDataFolder();
 
+// Where the program's modules are: the library folder beside bin/ it was
+// installed with, in the build tree as once installed.
+std::string ProgramModuleFolder();
+
 }  // namespace velmora

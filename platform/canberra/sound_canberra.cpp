@@ -1,14 +1,11 @@
 #include <canberra.h>
 
 #include <memory>
-#include <utility>
 
-#include "platform/sound.h"
+#include "platform/canberra/warning_sound.h"
 
 namespace velmora {
 namespace {
-
-std::function<void()> g_player;
 
 struct ContextDestroy {
   void operator()(ca_context* context) const { ca_context_destroy(context); }
@@ -26,24 +23,13 @@ ca_context* Context() {
 
 }  // namespace
 
-void PlayWarningSound() {
-  if (g_player) {
-    g_player();
-    return;
-  }
+void PlayCanberraWarningSound() {
   // A sound is a courtesy: without a device or a theme there is nothing to
   // report.
   if (ca_context* context = Context()) {
     ca_context_play(context, 0, CA_PROP_EVENT_ID, "dialog-warning", CA_PROP_EVENT_DESCRIPTION,
                     "Export complete", nullptr);
   }
-}
-
-ScopedSoundPlayer::ScopedSoundPlayer(std::function<void()> player)
-    : previous_(std::exchange(g_player, std::move(player))) {}
-
-ScopedSoundPlayer::~ScopedSoundPlayer() {
-  g_player = std::move(previous_);
 }
 
 }  // namespace velmora

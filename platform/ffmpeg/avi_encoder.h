@@ -1,14 +1,12 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <span>
 #include <vector>
 
-#include "platform/avi_writer.h"
+#include "platform/avi_format.h"
 
 extern "C" {
 struct AVCodecContext;
@@ -19,25 +17,6 @@ struct SwsContext;
 }
 
 namespace velmora {
-
-// A stream's format as its bitmap info header and colour table give it.
-struct BitmapFormat {
-  int width = 0;
-  int height = 0;
-  int bits = 0;                              // 8, with a colour table, or 24
-  std::array<std::uint32_t, 256> palette{};  // 0xFFRRGGBB
-  int palette_size = 0;
-
-  std::int64_t Stride() const { return (std::int64_t{width} * bits + 31) / 32 * 4; }
-  std::int64_t ImageSize() const { return Stride() * height; }
-};
-
-// Whether a codec of ours, or the uncompressed frames, answer to the code.
-bool HasCodec(std::uint32_t handler);
-
-// Nothing for a header this layer cannot take: not 40 bytes or more, not
-// uncompressed, not 8 or 24 bits, not a positive size.
-std::optional<BitmapFormat> ParseBitmapFormat(std::span<const std::uint8_t> format);
 
 struct CodecContextFree {
   void operator()(AVCodecContext* context) const;

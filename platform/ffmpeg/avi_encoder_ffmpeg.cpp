@@ -1,4 +1,3 @@
-#include <cctype>
 #include <cmath>
 #include <cstring>
 
@@ -14,44 +13,27 @@ extern "C" {
 namespace velmora {
 namespace {
 
+// What each codec of ours is in FFmpeg, and the pixels it takes.
 struct Codec {
-  AviCodec offered;
+  std::uint32_t handler;
   AVCodecID id;
   AVPixelFormat input;
-  int size_multiple;
 };
 
 const Codec kCodecs[] = {
-    {{kUncompressedFrames, "Full Frames (Uncompressed)"}, AV_CODEC_ID_RAWVIDEO, AV_PIX_FMT_NONE, 1},
-    {{FourCC("msvc"), "Microsoft Video 1"}, AV_CODEC_ID_MSVIDEO1, AV_PIX_FMT_RGB555LE, 4},
-    {{FourCC("cvid"), "Cinepak Codec by Radius"}, AV_CODEC_ID_CINEPAK, AV_PIX_FMT_RGB24, 4},
-    {{FourCC("mp42"), "Microsoft MPEG-4 Video Codec V2"},
-     AV_CODEC_ID_MSMPEG4V2,
-     AV_PIX_FMT_YUV420P,
-     2},
+    {kUncompressedFrames, AV_CODEC_ID_RAWVIDEO, AV_PIX_FMT_NONE},
+    {FourCC("msvc"), AV_CODEC_ID_MSVIDEO1, AV_PIX_FMT_RGB555LE},
+    {FourCC("cvid"), AV_CODEC_ID_CINEPAK, AV_PIX_FMT_RGB24},
+    {FourCC("mp42"), AV_CODEC_ID_MSMPEG4V2, AV_PIX_FMT_YUV420P},
 };
 
-std::uint32_t Upper(std::uint32_t code) {
-  std::uint32_t out = 0;
-  for (int shift = 0; shift < 32; shift += 8) {
-    out |= static_cast<std::uint32_t>(std::toupper(static_cast<int>((code >> shift) & 0xFF)))
-           << shift;
-  }
-  return out;
-}
-
-// Codes match as the AVI format's own tags do, without regard to case.
 const Codec* Find(std::uint32_t handler) {
+  const std::optional<AviCodec> offered = FindAviCodec(handler);
+  if (!offered) return nullptr;
   for (const Codec& codec : kCodecs) {
-    if (Upper(codec.offered.handler) == Upper(handler)) return &codec;
+    if (codec.handler == offered->handler) return &codec;
   }
   return nullptr;
-}
-
-std::uint32_t Little32(std::span<const std::uint8_t> bytes, std::size_t at) {
-  return static_cast<std::uint32_t>(bytes[at]) | static_cast<std::uint32_t>(bytes[at + 1]) << 8 |
-         static_cast<std::uint32_t>(bytes[at + 2]) << 16 |
-         static_cast<std::uint32_t>(bytes[at + 3]) << 24;
 }
 
 std::string AvError(int error) {
@@ -61,56 +43,6 @@ std::string AvError(int error) {
 }
 
 }  // namespace
-
-std::string FourCCText(std::uint32_t code) {
-  std::string text(4, ' ');
-  for (int i = 0; i < 4; ++i) text[i] = static_cast<char>((code >> (8 * i)) & 0xFF);
-  return text;
-}
-
-std::span<const AviCodec> AviCodecs() {
-  static const std::array<AviCodec, std::size(kCodecs)> offered = [] {
-    std::array<AviCodec, std::size(kCodecs)> list{};
-    for (std::size_t i = 0; i < list.size(); ++i) list[i] = kCodecs[i].offered;
-    return list;
-  }();
-  return offered;
-}
-
-bool HasCodec(std::uint32_t handler) {
-  return Find(handler) != nullptr;
-}
-
-bool AviCodecTakes(std::uint32_t handler, AviFrameSize size) {
-  const Codec* codec = Find(handler);
-  return codec != nullptr && size.width > 0 && size.height > 0 &&
-         size.width % codec->size_multiple == 0 && size.height % codec->size_multiple == 0;
-}
-
-std::optional<BitmapFormat> ParseBitmapFormat(std::span<const std::uint8_t> header) {
-  if (header.size() < 40) return std::nullopt;
-  const std::uint32_t header_size = Little32(header, 0);
-  BitmapFormat format;
-  format.width = static_cast<std::int32_t>(Little32(header, 4));
-  format.height = static_cast<std::int32_t>(Little32(header, 8));
-  format.bits = static_cast<int>(Little32(header, 14) & 0xFFFF);
-  const std::uint32_t compression = Little32(header, 16);
-  const std::uint32_t colours_used = Little32(header, 32);
-  if (header_size < 40 || header_size > header.size() || compression != 0 || format.width <= 0 ||
-      format.height <= 0 || format.width > 65535 || format.height > 65535 ||
-      (format.bits != 8 && format.bits != 24)) {
-    return std::nullopt;
-  }
-  if (format.bits == 8) {
-    const std::size_t count = colours_used == 0 ? 256 : colours_used;
-    if (count > 256 || header_size + 4 * count > header.size()) return std::nullopt;
-    format.palette_size = static_cast<int>(count);
-    for (std::size_t i = 0; i < count; ++i) {
-      format.palette[i] = 0xFF000000u | (Little32(header, header_size + 4 * i) & 0xFFFFFF);
-    }
-  }
-  return format;
-}
 
 void CodecContextFree::operator()(AVCodecContext* context) const {
   avcodec_free_context(&context);
@@ -175,7 +107,7 @@ std::unique_ptr<AviEncoder> AviEncoder::Open(const AviCompressOptions& options,
   const int opened = avcodec_open2(&context, encoder, &settings);
   av_dict_free(&settings);
   if (opened < 0) {
-    throw AviError(std::string(codec->offered.name) +
+    throw AviError(std::string(FindAviCodec(codec->handler)->name) +
                    " cannot take this picture: " + AvError(opened));
   }
 

@@ -14,4 +14,9 @@ std::string ProgramDataFolder() {
   return (program.parent_path().parent_path() / "share").string();
 }
 
+std::string ProgramModuleFolder() {
+  const std::filesystem::path program = RunningProgramPath();
+  return (program.parent_path() / VELMORA_MODULE_DIR_FROM_BIN).lexically_normal().string();
+}
+
 }  // namespace velmora

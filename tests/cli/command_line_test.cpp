@@ -151,6 +151,28 @@ TEST_F(CommandLineTest, HelpAndVersionNeedNoDisplay) {
   EXPECT_EQ(version.out, "velmorascope " VELMORA_VERSION "\n");
 }
 
+// FFmpeg and libcanberra cost every start their loading: they come with the
+// media module, opened by the first AVI file, never by an answer.
+TEST_F(CommandLineTest, OnlyAnExportOpensTheMediaModule) {
+  const QString movie = Movie("movie.mjpg", 2);
+  environment_.insert("LD_DEBUG", "files");
+  const auto opened = [&](const QStringList& arguments, const char* library) {
+    const Ran ran = Run(arguments);
+    EXPECT_EQ(ran.status, 0) << ran.err.toStdString();
+    return ran.err.contains(library);
+  };
+  for (const QStringList& answer : {QStringList{"--help"}, QStringList{"--version"}}) {
+    SCOPED_TRACE(answer.join(' ').toStdString());
+    EXPECT_FALSE(opened(answer, "libvelmora_media.so"));
+    EXPECT_FALSE(opened(answer, "libavformat"));
+    EXPECT_FALSE(opened(answer, "libcanberra"));
+  }
+  const QStringList export_two{"--export", Path("two.avi"), movie};
+  EXPECT_TRUE(opened(export_two, "libvelmora_media.so")) << "found beside the program";
+  EXPECT_TRUE(opened(export_two + QStringList{"--overwrite"}, "libavformat"));
+  EXPECT_EQ(FramesIn(Path("two.avi")), 2);
+}
+
 TEST_F(CommandLineTest, EveryCodecWritesAFileFfprobeReads) {
   const QString movie = Movie("movie.mjpg", 4);
   for (const auto& [word, tag] :

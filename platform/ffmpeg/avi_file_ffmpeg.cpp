@@ -1,8 +1,7 @@
 #include <cstring>
 
-#include "platform/avi_writer.h"
 #include "platform/ffmpeg/avi_encoder.h"
-#include "platform/posix/avi_output.h"
+#include "platform/ffmpeg/avi_file.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -14,8 +13,6 @@ extern "C" {
 
 namespace velmora {
 namespace {
-
-int g_writers_open = 0;
 
 // Room for the index a frame adds, in the AVI index and the OpenDML one,
 // and for the headers the file is finished with.
@@ -35,13 +32,11 @@ struct IoContextFree {
 
 void NoFree(void*, std::uint8_t*) {}
 
-}  // namespace
-
 // The file: its one stream, the codec its frames go through, the muxer,
 // and where its bytes go.
-class AviWriter::File {
+class File : public media::AviFile {
  public:
-  explicit File(std::unique_ptr<AviOutput> output) : output_(std::move(output)) {}
+  explicit File(std::unique_ptr<media::AviBytes> output) : output_(std::move(output)) {}
   File(const File&) = delete;
   File& operator=(const File&) = delete;
 
@@ -65,7 +60,7 @@ class AviWriter::File {
     return kAviOk;
   }
 
-  int AddStream(const AviStreamInfo& info) {
+  int AddStream(const AviStreamInfo& info) override {
     if (stream_ != nullptr) return kAviErrorBadParameter;  // one stream a file
     if (info.type != kStreamTypeVideo || info.rate <= 0 || info.rate > kAviLargestRate ||
         info.scale == 0 || info.frame_right <= info.frame_left ||
@@ -80,23 +75,21 @@ class AviWriter::File {
     return kAviOk;
   }
 
-  AviFrameSize FrameSize() const {
+  AviFrameSize FrameSize() const override {
     return {info_.frame_right - info_.frame_left, info_.frame_bottom - info_.frame_top};
   }
-  bool HeaderWritten() const { return header_written_; }
-  bool HasStream() const { return stream_ != nullptr; }
-  bool Placed() const { return placed_; }
+  bool Placed() const override { return placed_; }
 
   // A codec was chosen: from now on the file is to be finished.
-  int ChooseCodec(const AviCompressOptions& options) {
+  int ChooseCodec(const AviCompressOptions& options) override {
     if (stream_ == nullptr) return kAviErrorBadParameter;
-    if (!HasCodec(options.handler)) return kAviErrorNoCompressor;
+    if (!FindAviCodec(options.handler)) return kAviErrorNoCompressor;
     options_ = options;
     adopted_ = true;
     return kAviOk;
   }
 
-  int SetFormat(std::span<const std::uint8_t> header) {
+  int SetFormat(std::span<const std::uint8_t> header) override {
     if (!adopted_) return kAviErrorBadParameter;
     const std::optional<BitmapFormat> format = ParseBitmapFormat(header);
     if (!format || header_written_) return kAviErrorBadFormat;  // fixed once
@@ -110,7 +103,7 @@ class AviWriter::File {
     return StartEncoded(*encoder_);
   }
 
-  int WriteFrame(std::span<const std::uint8_t> pixels) {
+  int WriteFrame(std::span<const std::uint8_t> pixels) override {
     if (!format_) return kAviErrorBadParameter;
     const std::int64_t index = frames_++;
     return encoder_ ? encoder_->Encode(pixels, index, Sink()) : MuxBitmap(pixels, *format_, index);
@@ -181,7 +174,7 @@ class AviWriter::File {
   // place, even one that never got a format: it then holds no frames. A
   // file abandoned before leaves the place as it was, and so does one that
   // cannot be finished, which is kAviErrorWrite.
-  int Finish() {
+  int Finish() override {
     if (finished_) return placed_ ? kAviOk : kAviErrorWrite;
     finished_ = true;
     if (encoder_) encoder_->Flush(Sink());
@@ -234,7 +227,7 @@ class AviWriter::File {
     return file->output_->Seek(offset, whence & ~AVSEEK_FORCE);
   }
 
-  std::unique_ptr<AviOutput> output_;
+  std::unique_ptr<media::AviBytes> output_;
   std::unique_ptr<AVFormatContext, FormatContextFree> context_;
   std::unique_ptr<AVIOContext, IoContextFree> io_;
   AVStream* stream_ = nullptr;
@@ -251,57 +244,14 @@ class AviWriter::File {
   std::int64_t packets_ = 0;
 };
 
-AviWriter::AviWriter(std::unique_ptr<File> file) : file_(std::move(file)) {
-  ++g_writers_open;
-}
+}  // namespace
 
-AviWriter::~AviWriter() {
-  --g_writers_open;
-}
-
-int AviWritersOpen() {
-  return g_writers_open;
-}
-
-int AviWriter::Create(const std::string& path, std::unique_ptr<AviWriter>& writer) {
-  writer.reset();
+std::unique_ptr<media::AviFile> OpenFfmpegAviFile(std::unique_ptr<media::AviBytes> bytes) {
   // The libraries' notes are for their developers, not for a viewer's users.
   av_log_set_level(AV_LOG_ERROR);
-  std::unique_ptr<AviOutput> output = AviOutput::Create(path);
-  if (!output) return kAviErrorFileOpen;
-  auto file = std::make_unique<File>(std::move(output));
-  const int result = file->Open();
-  if (result != kAviOk) return result;
-  writer.reset(new AviWriter(std::move(file)));
-  return kAviOk;
-}
-
-int AviWriter::AddVideoStream(const AviStreamInfo& info) {
-  return file_->AddStream(info);
-}
-
-AviFrameSize AviWriter::FrameSize() const {
-  return file_->FrameSize();
-}
-
-int AviWriter::ChooseCodec(const AviCompressOptions& options) {
-  return file_->ChooseCodec(options);
-}
-
-int AviWriter::SetFormat(std::span<const std::uint8_t> format) {
-  return file_->SetFormat(format);
-}
-
-int AviWriter::WriteFrame(std::span<const std::uint8_t> pixels) {
-  return file_->WriteFrame(pixels);
-}
-
-int AviWriter::Finish() {
-  return file_->Finish();
-}
-
-bool AviWriter::Placed() const {
-  return file_->Placed();
+  auto file = std::make_unique<File>(std::move(bytes));
+  if (file->Open() != kAviOk) return nullptr;
+  return file;
 }
 
 }  // namespace velmora

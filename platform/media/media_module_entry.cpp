@@ -1,0 +1,19 @@
+#include "platform/canberra/warning_sound.h"
+#include "platform/ffmpeg/avi_file.h"
+#include "platform/media/media_module.h"
+
+namespace {
+
+constexpr velmora::media::Module kModule{
+    velmora::media::kModuleVersion,
+    &velmora::OpenFfmpegAviFile,
+    &velmora::PlayCanberraWarningSound,
+};
+
+}  // namespace
+
+// The one symbol the module shows; everything else in it is hidden.
+extern "C" __attribute__((visibility("default"))) const velmora::media::Module*
+velmora_media_module() {
+  return &kModule;
+}

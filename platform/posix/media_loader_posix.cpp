@@ -1,0 +1,57 @@
+#include <dlfcn.h>
+
+#include <atomic>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "platform/media/media_loader.h"
+#include "platform/program_path.h"
+
+namespace velmora {
+namespace {
+
+struct LibraryClose {
+  void operator()(void* handle) const { ::dlclose(handle); }
+};
+
+struct Opened {
+  std::unique_ptr<void, LibraryClose> handle;
+  const media::Module* module = nullptr;
+};
+
+std::atomic<bool> g_opened{false};
+
+Opened Open() {
+  const std::string path = ProgramModuleFolder() + "/libvelmora_media.so";
+  Opened opened;
+  opened.handle.reset(::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL));
+  if (!opened.handle) {
+    const char* reason = ::dlerror();
+    std::fprintf(stderr, "velmorascope: %s\n", reason != nullptr ? reason : path.c_str());
+    return opened;
+  }
+  g_opened = true;
+  using Entry = const media::Module* (*)();
+  const auto entry = reinterpret_cast<Entry>(::dlsym(opened.handle.get(), "velmora_media_module"));
+  const media::Module* module = entry != nullptr ? entry() : nullptr;
+  if (module == nullptr || module->version != media::kModuleVersion) {
+    std::fprintf(stderr, "velmorascope: %s: a module of another build\n", path.c_str());
+    return opened;
+  }
+  opened.module = module;
+  return opened;
+}
+
+}  // namespace
+
+const media::Module* MediaModule() {
+  static const Opened opened = Open();
+  return opened.module;
+}
+
+bool MediaModuleOpened() {
+  return g_opened;
+}
+
+}  // namespace velmora
