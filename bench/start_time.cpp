@@ -4,7 +4,8 @@
 // For each run: the wall time from spawning the program until it says,
 // through VELMORA_FIRST_PAINT_FD, that the picture view has painted. Then,
 // as a check of the command line, the wall time of `--version`. Prints the
-// median, the fastest and the slowest of each.
+// median, the fastest and the slowest of each, and of the processor time
+// the start took.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -60,8 +61,23 @@ pid_t Spawn(const std::vector<std::string>& arguments,
   return child;
 }
 
-// Start to first paint, in ms.
-double FirstPaint(const std::string& program, const std::string& movie) {
+// The processor time of the process's main thread so far, in ms: steadier
+// than the wall time on a busy machine.
+double ProcessorMilliseconds(pid_t process) {
+  std::FILE* file = std::fopen(("/proc/" + std::to_string(process) + "/schedstat").c_str(), "r");
+  if (file == nullptr) return 0;
+  unsigned long long nanoseconds = 0;
+  if (std::fscanf(file, "%llu", &nanoseconds) != 1) nanoseconds = 0;
+  std::fclose(file);
+  return static_cast<double>(nanoseconds) / 1e6;
+}
+
+struct Start {
+  double wall;       // ms from the spawn to the first paint
+  double processor;  // ms of processor up to then
+};
+
+Start FirstPaint(const std::string& program, const std::string& movie) {
   int fds[2];
   if (::pipe(fds) != 0) std::exit(1);
   const auto start = Clock::now();
@@ -72,6 +88,7 @@ double FirstPaint(const std::string& program, const std::string& movie) {
   char byte = 0;
   const bool painted = ::read(fds[0], &byte, 1) == 1;
   const double elapsed = Milliseconds(start);
+  const double processor = ProcessorMilliseconds(child);
   ::close(fds[0]);
   ::kill(child, SIGKILL);
   ::waitpid(child, nullptr, 0);
@@ -79,7 +96,7 @@ double FirstPaint(const std::string& program, const std::string& movie) {
     std::fprintf(stderr, "start_time: %s never painted\n", program.c_str());
     std::exit(1);
   }
-  return elapsed;
+  return {elapsed, processor};
 }
 
 double Version(const std::string& program) {
@@ -111,12 +128,16 @@ int main(int argc, char** argv) {
 
   FirstPaint(program, movie);  // the files it reads are now in the page cache
   std::vector<double> paints;
+  std::vector<double> processor;
   std::vector<double> versions;
   for (int i = 0; i < runs; ++i) {
-    paints.push_back(FirstPaint(program, movie));
+    const Start started = FirstPaint(program, movie);
+    paints.push_back(started.wall);
+    processor.push_back(started.processor);
     versions.push_back(Version(program));
   }
   Report("start to first frame painted", paints);
+  Report("  processor of its main thread", processor);
   Report("--version", versions);
   return 0;
 }
