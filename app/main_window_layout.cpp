@@ -43,7 +43,10 @@ void MainWindow::BuildControls(QWidget* client) {
   anchors_->Place(picture_frame_, QRect(1, 1, 471, 350), kAllEdges);
 
   picture_view_ = new ImageView(
-      [this] { return player_ != nullptr ? player_->PixelsToShow() : nullptr; }, picture_frame_);
+      [this](QSize view) {
+        return player_ != nullptr ? player_->PixelsToShow(view.width(), view.height()) : nullptr;
+      },
+      picture_frame_);
   picture_view_->setObjectName("pictureView");
   picture_view_->setGeometry(1, -1, 469, 352);
   picture_view_->setContextMenuPolicy(Qt::CustomContextMenu);

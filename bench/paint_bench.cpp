@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
         velmora::JpegPicture::Load(FirstFrame(std::string(VELMORA_SAMPLE_DIR) + "/" + sample));
     const velmora::DecodedBitmap* pixels = picture.Bitmap();  // before any paint is timed
     for (const QSize size : {QSize(467, 347), QSize(1024, 768), QSize(1280, 960)}) {
-      TimedView view([pixels] { return pixels; });
+      TimedView view([pixels](QSize) { return pixels; });
       view.resize(size);
       view.show();
       QCoreApplication::processEvents();

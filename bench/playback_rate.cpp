@@ -2,7 +2,10 @@
 // for) at the shortest frame delay, 33 ms, counting the frames as they are
 // shown, and prints the steps a second and the spread of the intervals
 // between them; then what a tick costs once the movie has ended.
-//   playback_rate [movie] [seconds]
+//   playback_rate [movie] [seconds] [scan-window] [maximised]
+// Under xvfb-run -a -s "-screen 0 1920x1080x24" with QT_QPA_PLATFORM=xcb it
+// plays on a real X server; "maximised" fills that screen. Also prints the
+// processor time a step took, the decode and the paint included.
 #include <sys/resource.h>
 
 #include <QApplication>
@@ -14,6 +17,8 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "app/main_window.h"
@@ -45,14 +50,22 @@ int main(int argc, char** argv) {
   const QString movie =
       QFileInfo(argc > 1 ? argv[1] : VELMORA_SAMPLE_DIR "/sample-720p.mjpg").absoluteFilePath();
   const int seconds = argc > 2 ? std::atoi(argv[2]) : 3;
+  const std::optional<std::int64_t> scan_window =
+      argc > 3 && std::atoll(argv[3]) > 0 ? std::optional<std::int64_t>(std::atoll(argv[3]))
+                                          : std::nullopt;
+  const bool maximised = argc > 4 && std::string(argv[4]) == "maximised";
 
-  velmora::MainWindow window({{"velmorascope", movie}, "", std::nullopt});
+  velmora::MainWindow window({{"velmorascope", movie}, "", scan_window});
   velmora::Player& player = window.player();
   if (!player.HasMovie()) {
     std::fprintf(stderr, "playback_rate: cannot open %s\n", qPrintable(movie));
     return 1;
   }
-  window.show();
+  if (maximised) {
+    window.showMaximized();
+  } else {
+    window.show();
+  }
   player.SetDelay(33);
 
   QElapsedTimer clock;
@@ -60,8 +73,10 @@ int main(int argc, char** argv) {
   QObject::connect(&player, &velmora::Player::pictureChanged,
                    [&] { shown.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6); });
   clock.start();
+  const double cpu_playing = CpuSeconds();
   player.Run();
   RunFor(application, seconds * 1000);
+  const double cpu_played = CpuSeconds() - cpu_playing;
 
   std::vector<double> intervals;
   for (std::size_t i = 1; i < shown.size(); ++i) intervals.push_back(shown[i] - shown[i - 1]);
@@ -77,6 +92,10 @@ int main(int argc, char** argv) {
       "p99 %.2f ms, longest %.2f ms\n",
       shown.size(), steps_per_second, intervals[intervals.size() / 2],
       intervals[intervals.size() * 99 / 100], intervals.back());
+  std::printf("view %dx%d: %.2f ms of processor a step\n",
+              window.findChild<QWidget*>("pictureView")->width(),
+              window.findChild<QWidget*>("pictureView")->height(),
+              cpu_played * 1000 / static_cast<double>(shown.size()));
 
   // Past the end of the movie every tick finds nothing to show.
   player.End();

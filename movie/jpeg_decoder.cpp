@@ -117,6 +117,7 @@ void Describe(j_decompress_ptr cinfo, const std::uint8_t* data, unsigned long si
 }
 
 struct RawTarget {
+  int scale;
   std::uint8_t* pixels;
   std::int64_t stride;
   int width;
@@ -129,7 +130,7 @@ struct RawTarget {
 // Decodes into memory the caller owns. Reports through libjpeg's error exit.
 void DecodeInto(j_decompress_ptr cinfo, RawTarget* target) {
   cinfo->scale_num = 1;
-  cinfo->scale_denom = 1;
+  cinfo->scale_denom = static_cast<unsigned int>(target->scale);
   cinfo->do_fancy_upsampling = TRUE;
   cinfo->dct_method = JDCT_ISLOW;
   if (target->grey) {
@@ -227,25 +228,21 @@ JpegDecoder::~JpegDecoder() {
   if (state_->live) jpeg_destroy_decompress(&state_->cinfo);
 }
 
-void JpegDecoder::Decode(DecodedBitmap& bitmap) {
+void JpegDecoder::Decode(DecodedBitmap& bitmap, int scale) {
   if (!state_->live) throw JpegError(JERR_BAD_STATE);
-  bitmap.width = header_.width;
-  bitmap.height = header_.height;
+  if (scale != 1 && scale != 2 && scale != 4 && scale != 8) throw JpegError(JERR_NOTIMPL);
+  bitmap.width = ScaledSide(header_.width, scale);
+  bitmap.height = ScaledSide(header_.height, scale);
   bitmap.bits_per_pixel = header_.grey ? 8 : 32;
-  bitmap.stride = RowStride(header_.width, header_.grey);
+  bitmap.stride = RowStride(bitmap.width, header_.grey);
   if (bitmap.capacity < bitmap.ByteCount() || !bitmap.pixels) {
     bitmap.pixels = std::make_unique_for_overwrite<std::uint8_t[]>(
         static_cast<std::size_t>(bitmap.ByteCount()));
     bitmap.capacity = bitmap.ByteCount();
   }
   bitmap.palette.assign(header_.grey ? kGreyLevels : 0, 0);
-  RawTarget target{bitmap.pixels.get(),
-                   bitmap.stride,
-                   header_.width,
-                   header_.height,
-                   header_.grey,
-                   bitmap.palette.data(),
-                   0};
+  RawTarget target{scale,         bitmap.pixels.get(), bitmap.stride,         bitmap.width,
+                   bitmap.height, header_.grey,        bitmap.palette.data(), 0};
   const int code = RunTrapped(state_.get(), nullptr, &target);
   if (code != 0) throw JpegError(code);
   if (header_.grey) bitmap.palette.resize(static_cast<std::size_t>(target.palette_size));

@@ -35,6 +35,11 @@ inline constexpr int kMaxScans = 500;
 // are 3.6 million; a frame over this is refused when it is loaded.
 inline constexpr long long kMaxBlockScans = 64'000'000;
 
+// The size of a side decoded at 1/`scale`, as libjpeg rounds it.
+constexpr int ScaledSide(int side, int scale) {
+  return (side + scale - 1) / scale;
+}
+
 // One frame's decompressor: it reads the header when made, and decodes
 // later in the same instance, without reading the header again.
 class JpegDecoder {
@@ -48,11 +53,12 @@ class JpegDecoder {
 
   const JpegHeader& header() const { return header_; }
 
-  // Decompresses the whole image at full size into `bitmap`, once: 32-bit
-  // BGRX for colour, 236 dithered greys for single-component images. Its
-  // pixel storage is reused when large enough. Data that ends early counts
-  // as the end of the image; warnings are dropped. Throws JpegError.
-  void Decode(DecodedBitmap& bitmap);
+  // Decompresses the whole image into `bitmap`, once: 32-bit BGRX for
+  // colour, 236 dithered greys for single-component images, at full size or
+  // scaled in the DCT to 1/`scale` (2, 4 or 8) of it, rounded up. Its pixel
+  // storage is reused when large enough. Data that ends early counts as the
+  // end of the image; warnings are dropped. Throws JpegError.
+  void Decode(DecodedBitmap& bitmap, int scale = 1);
 
   struct State;  // libjpeg's, kept where libjpeg's pointers into it stay valid
 

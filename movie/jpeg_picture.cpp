@@ -1,6 +1,7 @@
 #include "movie/jpeg_picture.h"
 
 #include <cstring>
+#include <utility>
 
 namespace velmora {
 
@@ -17,34 +18,46 @@ JpegPicture JpegPicture::Load(std::span<const std::uint8_t> bytes) {
 }
 
 const DecodedBitmap* JpegPicture::Bitmap() {
-  switch (state_) {
-    case State::kDecoded:
-      return &bitmap_;
-    case State::kFailed:
-      return nullptr;
-    case State::kCompressed:
-      break;
-  }
+  if (state_ == State::kFailed) return nullptr;
+  if (full_decoded_) return &full_;
+  Decode(full_, 1);
+  full_decoded_ = true;
+  return &full_;
+}
+
+const DecodedBitmap* JpegPicture::Bitmap(int scale) {
+  if (scale == 1 || full_decoded_ || state_ == State::kFailed) return Bitmap();
+  if (scaled_at_ == scale) return &scaled_;
+  scaled_at_ = 0;
+  Decode(scaled_, scale);
+  scaled_at_ = scale;
+  return &scaled_;
+}
+
+void JpegPicture::Decode(DecodedBitmap& into, int scale) {
   // Marked failed before decoding so that a throw leaves it failed; the
   // decompressor goes either way.
   state_ = State::kFailed;
-  const std::unique_ptr<JpegDecoder> decoder = std::move(decoder_);
   try {
-    decoder->Decode(bitmap_);
+    const std::unique_ptr<JpegDecoder> decoder =
+        decoder_ ? std::move(decoder_) : std::make_unique<JpegDecoder>(frame_.bytes());
+    decoder->Decode(into, scale);
   } catch (const std::exception& error) {
     decode_error_ = error.what();
     throw;
   }
   state_ = State::kDecoded;
-  return &bitmap_;
 }
 
 void JpegPicture::ReusePixelsOf(JpegPicture& previous) {
-  if (state_ != State::kCompressed || previous.bitmap_.capacity <= bitmap_.capacity) return;
-  bitmap_.pixels = std::move(previous.bitmap_.pixels);
-  bitmap_.capacity = previous.bitmap_.capacity;
-  previous.bitmap_.capacity = 0;
-  previous.state_ = State::kFailed;  // nothing of its pixels is left to show
+  if (state_ != State::kCompressed) return;
+  for (auto [mine, theirs] : {std::pair{&full_, &previous.full_}, {&scaled_, &previous.scaled_}}) {
+    if (theirs->capacity <= mine->capacity) continue;
+    mine->pixels = std::move(theirs->pixels);
+    mine->capacity = theirs->capacity;
+    theirs->capacity = 0;
+    previous.state_ = State::kFailed;  // nothing of its pixels is left to show
+  }
 }
 
 }  // namespace velmora

@@ -13,7 +13,8 @@ namespace velmora {
 
 // One frame as it stands on screen: its compressed bytes exactly as taken
 // from the movie (a view into the window they were read in, which the
-// picture keeps), its header, and, once drawn or converted, its pixels.
+// picture keeps), its header, and, once drawn or converted, its pixels: at
+// full size, and for the screen perhaps also at a fraction of it.
 class JpegPicture {
  public:
   // Reads the header only, keeping the decompressor that read it for the
@@ -25,9 +26,14 @@ class JpegPicture {
   const JpegHeader& header() const { return header_; }
   std::span<const std::uint8_t> bytes() const { return frame_.bytes(); }
 
-  // Decompresses on first use and keeps the result. A failure is thrown
-  // that one time only; from then on there is nothing to show (nullptr).
+  // Decompresses at full size on first use and keeps the result. A failure
+  // is thrown that one time only; from then on there is nothing to show
+  // (nullptr), at any size.
   const DecodedBitmap* Bitmap();
+  // The same at 1/`scale` of the size (see ScreenScale), kept until another
+  // scale is asked for; the full-size pixels when those were decoded. Its
+  // pixels stay where they are while the full size is decoded.
+  const DecodedBitmap* Bitmap(int scale);
   bool IsDecoded() const { return state_ == State::kDecoded; }
   // What the failed decode said; empty while none has failed.
   const std::string& DecodeError() const { return decode_error_; }
@@ -41,11 +47,18 @@ class JpegPicture {
   JpegPicture(FrameStream frame, std::unique_ptr<JpegDecoder> decoder)
       : frame_(std::move(frame)), decoder_(std::move(decoder)), header_(decoder_->header()) {}
 
+  // Decodes into `into` at `scale`, with the decompressor that read the
+  // header if it is still here, else with a new one.
+  void Decode(DecodedBitmap& into, int scale);
+
   FrameStream frame_;
-  std::unique_ptr<JpegDecoder> decoder_;  // until the decode
+  std::unique_ptr<JpegDecoder> decoder_;  // until the first decode
   JpegHeader header_;
-  State state_ = State::kCompressed;
-  DecodedBitmap bitmap_;
+  State state_ = State::kCompressed;  // of the picture at any size
+  DecodedBitmap full_;
+  DecodedBitmap scaled_;
+  bool full_decoded_ = false;
+  int scaled_at_ = 0;  // the scale of scaled_'s pixels; 0: none
   std::string decode_error_;
 };
 

@@ -29,10 +29,13 @@ void ImageView::ShowNewFrame() {
   update();
 }
 
+// A view of another size may want the frame decoded at another scale.
 const QImage* ImageView::ShownImage() {
-  if (image_.isNull() && !asked_) {
+  if ((image_.isNull() && !asked_) || (asked_ && asked_for_ != size())) {
     asked_ = true;
-    if (const DecodedBitmap* bitmap = source_()) image_ = ImageOfBitmap(*bitmap);
+    asked_for_ = size();
+    const DecodedBitmap* bitmap = source_(size());
+    image_ = bitmap != nullptr ? ImageOfBitmap(*bitmap) : QImage();
   }
   return image_.isNull() ? nullptr : &image_;
 }

@@ -12,9 +12,9 @@ namespace velmora {
 // frame is decompressed at its first paint, once; later paints only stretch.
 class ImageView : public QWidget {
  public:
-  // What gives the pixels of the frame on screen, decoding them when first
-  // asked; nullptr for none.
-  using PixelSource = std::function<const DecodedBitmap*()>;
+  // What gives the pixels of the frame on screen for a view of a size,
+  // decoding them when first asked; nullptr for none.
+  using PixelSource = std::function<const DecodedBitmap*(QSize view)>;
 
   ImageView(PixelSource source, QWidget* parent);
 
@@ -30,6 +30,7 @@ class ImageView : public QWidget {
 
   PixelSource source_;
   bool asked_ = false;  // the source was asked for this frame
+  QSize asked_for_;     // and for a view of this size
   QImage image_;        // a view on the frame's colour pixels, no copy
 };
 

@@ -7,6 +7,7 @@
 
 #include "movie/frame_rate_text.h"
 #include "movie/navigation.h"
+#include "movie/screen_scale.h"
 #include "platform/keyboard.h"
 #include "platform/read_only_file.h"
 #include "platform/timer.h"
@@ -169,10 +170,11 @@ Player::DecodedFrame Player::DecodeFrame() {
   return {nullptr, QString::fromStdString(picture_->DecodeError())};
 }
 
-const DecodedBitmap* Player::PixelsToShow() {
+const DecodedBitmap* Player::PixelsToShow(int view_width, int view_height) {
   if (!picture_) return nullptr;
   try {
-    return picture_->Bitmap();
+    const JpegHeader& header = picture_->header();
+    return picture_->Bitmap(ScreenScale(header.width, header.height, view_width, view_height));
   } catch (const std::exception& error) {
     // A JPEG error, or no memory for the pixels: thrown once per picture,
     // which is never decompressed again. Said once the paint is over.

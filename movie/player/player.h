@@ -120,9 +120,11 @@ class Player : public QObject {
   // The frame decoded on first use, for a user that reports its failure
   // itself (the export): nothing is said of it here.
   DecodedFrame DecodeFrame();
-  // The same for the screen: a frame that cannot be decompressed is
+  // The same for the screen, for a view of `view_width` x `view_height`:
+  // decoded at a fraction of the frame's size when the view is at most
+  // half of it (ScreenScale). A frame that cannot be decompressed is
   // reported as a failed paint, once, from the event loop; nullptr then.
-  const DecodedBitmap* PixelsToShow();
+  const DecodedBitmap* PixelsToShow(int view_width, int view_height);
 
  signals:
   void movieChanged();

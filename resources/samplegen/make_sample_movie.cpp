@@ -1,7 +1,9 @@
 // Writes a Motion-JPEG sample movie: test-pattern frames back to back.
-//   make_sample_movie OUT WIDTH HEIGHT FRAMES [grey|detailed]
+//   make_sample_movie OUT WIDTH HEIGHT FRAMES [plain|grey|detailed] [WINDOW]
 // A detailed movie has the grain and texture of a camera's picture, so its
-// frames are as large (and as slow to decode) as a camera's.
+// frames are as large (and as slow to decode) as a camera's. Each frame is
+// smaller than the scan window the movie is for: WINDOW bytes, by default
+// the 150000 the player reads with unless told otherwise.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -30,7 +32,8 @@ void AddGrain(velmora::samplegen::RgbImage& image, unsigned seed) {
 
 int main(int argc, char** argv) {
   if (argc < 5) {
-    std::fprintf(stderr, "usage: %s OUT WIDTH HEIGHT FRAMES [grey]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s OUT WIDTH HEIGHT FRAMES [plain|grey|detailed] [WINDOW]\n",
+                 argv[0]);
     return 2;
   }
   const std::string out_path = argv[1];
@@ -40,7 +43,8 @@ int main(int argc, char** argv) {
   const std::string look = argc > 5 ? argv[5] : "";
   const bool grey = look == "grey";
   const bool detailed = look == "detailed";
-  if (width < 16 || height < 16 || frames < 1) {
+  const long long window = argc > 6 ? std::atoll(argv[6]) : 150000;
+  if (width < 16 || height < 16 || frames < 1 || window < 1) {
     std::fprintf(stderr, "make_sample_movie: bad size or frame count\n");
     return 2;
   }
@@ -52,7 +56,7 @@ int main(int argc, char** argv) {
         velmora::samplegen::TestPatternFrame(width, height, i, grey);
     if (detailed) AddGrain(image, static_cast<unsigned>(i));
     const auto jpeg = velmora::samplegen::EncodeJpeg(image, {.quality = detailed ? 85 : 75});
-    if (jpeg.size() >= 150000) {
+    if (static_cast<long long>(jpeg.size()) >= window) {
       std::fprintf(stderr, "make_sample_movie: frame %d is %zu bytes, too large\n", i, jpeg.size());
       return 1;
     }

@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QTest>
 
 #include "app/picture_fit.h"
@@ -28,6 +29,8 @@
 #include "app/widgets/speed_button.h"
 #include "app/widgets/spin_edit.h"
 #include "app/widgets/status_bar.h"
+#include "movie/jpeg_picture.h"
+#include "movie/screen_scale.h"
 #include "ui/error_box.h"
 #include "window_fixture.h"
 
@@ -104,6 +107,31 @@ TEST_F(MainWindowTest, StartsWithTheMovieOnTheCommandLine) {
 
   std::filesystem::create_directories(VELMORA_TEST_OUTPUT_DIR "/screenshots");
   window->grab().save(VELMORA_TEST_OUTPUT_DIR "/screenshots/main_window_movie.png");
+}
+
+// What the view shows of a frame decoded at 1/`scale`: it stretched over
+// the view's whole area.
+QImage Stretched(const ByteVector& frame, int scale, QSize view) {
+  JpegPicture picture = JpegPicture::Load(frame);
+  QImage out(view, QImage::Format_RGB32);
+  QPainter painter(&out);
+  painter.drawImage(out.rect(), ImageOfBitmap(*picture.Bitmap(scale)));
+  return out;
+}
+
+TEST_F(MainWindowTest, LargeFramesAreDecodedForTheViewAtAFractionOfTheirSize) {
+  const ByteVector first = testing::ColourFrame(1920, 1080, 0);
+  auto window = Start({Q(WriteMovie("hd.mjpg", {first, testing::ColourFrame(1920, 1080, 1)}))});
+  const QImage shown = PictureArea(*window);
+  ASSERT_EQ(ScreenScale(1920, 1080, shown.width(), shown.height()), 2);
+  EXPECT_EQ(shown, Stretched(first, 2, shown.size()));
+  EXPECT_NE(shown, Stretched(first, 1, shown.size())) << "the two can be told apart";
+
+  // A view over half the frame's size shows it decoded at full size.
+  window->resize(1500, 1200);
+  const QImage larger = PictureArea(*window);
+  ASSERT_EQ(ScreenScale(1920, 1080, larger.width(), larger.height()), 1);
+  EXPECT_EQ(larger, Stretched(first, 1, larger.size()));
 }
 
 TEST_F(MainWindowTest, OpensThroughTheButtonAndCtrlOOnce) {

@@ -34,7 +34,7 @@ class PaintFailureTest : public testing::WindowTest {};
 
 TEST_F(PaintFailureTest, NoMemoryForThePixelsIsAFailedPictureWithItsOneBox) {
   const std::string path = WriteMovie(
-      "big.mjpg", {testing::ColourFrame(1280, 720, 0), testing::ColourFrame(1280, 720, 1)});
+      "big.mjpg", {testing::ColourFrame(1920, 1080, 0), testing::ColourFrame(1920, 1080, 1)});
   auto window = Start({Q(path)});
   g_refuse_large_arrays = true;
   Screen(*window);

@@ -399,5 +399,25 @@ TEST(PlayerRate, UsesTheLocalesDecimalSeparator) {
   QLocale::setDefault(before);
 }
 
+// The screen gets a 1080p frame at half size in the default view, at full
+// size in a view larger than half; the export always at full size.
+TEST_F(PlayerTest, TheScreenGetsLargeFramesScaledAndTheExportAtFullSize) {
+  Open({testing::ColourFrame(1920, 1080, 0), testing::ColourFrame(1920, 1080, 1)});
+  player_.StepForward();
+  const DecodedBitmap* shown = player_.PixelsToShow(469, 352);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->width, 960);
+  EXPECT_EQ(shown->height, 540);
+  const Player::DecodedFrame exported = player_.DecodeFrame();
+  ASSERT_NE(exported.pixels, nullptr);
+  EXPECT_EQ(exported.pixels->width, 1920);
+  EXPECT_EQ(exported.pixels->height, 1080);
+
+  player_.StepForward();
+  ASSERT_EQ(Shown(), 1);
+  EXPECT_EQ(player_.PixelsToShow(1000, 600)->width, 1920) << "a view over half the frame";
+  EXPECT_EQ(player_.PixelsToShow(469, 352)->width, 1920) << "no decode once the full size is";
+}
+
 }  // namespace
 }  // namespace velmora
