@@ -53,6 +53,8 @@ SinkStart AviSink::Start(const DecodedBitmap* first) {
   pixels_.assign(image_size, 0);
   // The picture a damaged first frame leaves in its place.
   CopyBitmapFile(*first, pixel_offset_, pixels_);
+  first_width_ = first->width;
+  first_height_ = first->height;
 
   AviStreamInfo info;
   info.type = kStreamTypeVideo;
@@ -86,7 +88,15 @@ SinkStart AviSink::Start(const DecodedBitmap* first) {
   } catch (const std::exception&) {
     return SinkStart::kUnsuitable;
   }
+  straight_ = format_taken_ && codec.handler != kUncompressedFrames && !first->grey();
+  pixels_behind_ = false;
   return SinkStart::kWriting;
+}
+
+bool AviSink::GoesStraight(const DecodedBitmap& frame) const {
+  const std::int64_t row = std::int64_t{frame.width} * 4;
+  return straight_ && !frame.grey() && frame.width == first_width_ &&
+         frame.height == first_height_ && frame.stride >= row;
 }
 
 void AviSink::Abandon() {
@@ -98,11 +108,33 @@ void AviSink::Abandon() {
 // Every frame is cut to the first frame's layout: its pixels are read from
 // where the first frame's were in its bitmap file, no further than the
 // first frame's size; a shorter frame leaves the rest as it was.
+//
+// A colour frame of the first's size goes to a codec in one conversion,
+// from its own pixels: what the bitmap would have given the codec. The
+// bitmap is then behind, until a frame needs it: a damaged frame repeats
+// the codec's last picture, and a frame of another layout is laid over
+// that picture as the codec gives it back.
 SinkWrite AviSink::Write(const DecodedBitmap* frame) {
   if (!writer_) return SinkWrite::kRefused;
   try {
-    if (frame != nullptr) CopyBitmapFile(*frame, pixel_offset_, pixels_);
-    return writer_->WriteFrame(pixels_) == kAviOk ? SinkWrite::kWritten : SinkWrite::kRefused;
+    int written = kAviOk;
+    if (frame != nullptr && GoesStraight(*frame)) {
+      const std::size_t bytes = static_cast<std::size_t>(frame->stride) * (frame->height - 1) +
+                                static_cast<std::size_t>(frame->width) * 4;
+      written = writer_->WritePicture(
+          {{frame->pixels.get(), bytes}, frame->width, frame->height, frame->stride});
+      pixels_behind_ = pixels_behind_ || written == kAviOk;
+    } else if (frame == nullptr && pixels_behind_) {
+      written = writer_->RepeatFrame();
+    } else {
+      if (pixels_behind_) {
+        writer_->LastFrameBitmap(pixels_);
+        pixels_behind_ = false;
+      }
+      if (frame != nullptr) CopyBitmapFile(*frame, pixel_offset_, pixels_);
+      written = writer_->WriteFrame(pixels_);
+    }
+    return written == kAviOk ? SinkWrite::kWritten : SinkWrite::kRefused;
   } catch (const std::exception&) {
     return SinkWrite::kBroken;
   }

@@ -46,13 +46,20 @@ class AviSink : public FrameSink {
 
  private:
   void Abandon();
+  // Whether the frame goes straight to the codec: a colour frame of the
+  // first frame's size, for a codec's stream.
+  bool GoesStraight(const DecodedBitmap& frame) const;
 
   std::string path_;
   AviSinkOptions options_;
   CodecChooser& chooser_;
   std::unique_ptr<AviWriter> writer_;
   std::vector<std::uint8_t> format_;
-  std::vector<std::uint8_t> pixels_;  // the last frame written, in the first's layout
+  std::vector<std::uint8_t> pixels_;  // the last frame written, in the first's layout,
+  bool pixels_behind_ = false;        // unless frames went straight to the codec since
+  bool straight_ = false;             // a codec takes the first frame's colour pixels
+  int first_width_ = 0;
+  int first_height_ = 0;
   std::size_t pixel_offset_ = 0;
   QString description_;
   bool format_taken_ = false;

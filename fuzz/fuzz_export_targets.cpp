@@ -185,6 +185,27 @@ void AviWriter(const std::uint8_t* data, std::size_t size) {
       } catch (const AviError&) {
       }
       for (int k = 0; k < frames; ++k) {
+        // Some frames as the decoder leaves them, straight to the codec, in
+        // a buffer that ends where the last row does; some repeats; some
+        // read back.
+        const unsigned how = in.Next(1) % 4;
+        if (how == 1) {
+          const std::int64_t picture_stride = std::int64_t{width} * 4 + in.Next(1) % 4 * 4;
+          std::vector<std::uint8_t> picture(
+              static_cast<std::size_t>(picture_stride * (height - 1) + std::int64_t{width} * 4));
+          const std::size_t copied = std::min(picture.size(), in.Left());
+          if (copied > 0) std::memcpy(picture.data(), in.Rest(), copied);
+          writer->WritePicture({picture, width, height, picture_stride});
+          continue;
+        }
+        if (how == 2) {
+          writer->RepeatFrame();
+          continue;
+        }
+        if (how == 3) {
+          std::vector<std::uint8_t> back(static_cast<std::size_t>(stride * height));
+          writer->LastFrameBitmap(back);
+        }
         // Frames too short, as long as the format says, or longer.
         const std::int64_t length = std::max<std::int64_t>(
             0, stride * height + static_cast<std::int8_t>(in.Next(1)) * (k % 3 == 0 ? 1 : 0));

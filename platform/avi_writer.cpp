@@ -54,6 +54,18 @@ int AviWriter::WriteFrame(std::span<const std::uint8_t> pixels) {
   return file_->WriteFrame(pixels);
 }
 
+int AviWriter::WritePicture(const AviPicture& picture) {
+  return file_->WritePicture(picture);
+}
+
+int AviWriter::RepeatFrame() {
+  return file_->RepeatFrame();
+}
+
+bool AviWriter::LastFrameBitmap(std::span<std::uint8_t> into) const {
+  return file_->LastFrameBitmap(into);
+}
+
 int AviWriter::Finish() {
   return file_->Finish();
 }

@@ -84,6 +84,15 @@ struct AviFrameSize {
   int height = 0;
 };
 
+// A decoded colour picture as the screen takes it: rows top-down, 32-bit
+// BGRX, `stride` bytes apart.
+struct AviPicture {
+  std::span<const std::uint8_t> pixels;
+  int width = 0;
+  int height = 0;
+  std::int64_t stride = 0;
+};
+
 class AviWriter {
  public:
   // Starts a file for `path`: kAviErrorFileOpen when the place is no regular
@@ -109,6 +118,19 @@ class AviWriter {
   // One frame: the pixels as the format says, rows bottom-up and padded to
   // four bytes. The file holds the frames written, in order, at the rate.
   int WriteFrame(std::span<const std::uint8_t> pixels);
+  // The frame WriteFrame would write from the picture's 24-bit bitmap, for
+  // a codec's stream, converted once: straight from the picture's rows to
+  // the codec's pixels. kAviErrorBadFormat, and nothing written, for a
+  // stream of uncompressed frames (which take the bitmap as it is), a
+  // format not of 24 bits, or a picture not of the format's size.
+  int WritePicture(const AviPicture& picture);
+  // The frame written last, written again: kAviErrorBadParameter when none
+  // was written through the codec.
+  int RepeatFrame();
+  // The frame written last through the codec as the format's bitmap (rows
+  // bottom-up), as the codec's pixels give it back; false when there is
+  // none or `into` is not the bitmap's size.
+  bool LastFrameBitmap(std::span<std::uint8_t> into) const;
   // Finishes the file and moves it into its place, once a codec was
   // chosen: kAviErrorWrite when it could not be, and then the place is left
   // as it was. Abandons a file no codec was chosen for.

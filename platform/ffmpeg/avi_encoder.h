@@ -46,6 +46,15 @@ class AviEncoder {
 
   void FillParameters(AVCodecParameters& parameters) const;
   int Encode(std::span<const std::uint8_t> pixels, std::int64_t index, const PacketSink& sink);
+  // Whether a picture can go straight to the codec: one of the format's
+  // size, for a 24-bit format.
+  bool Takes(const AviPicture& picture) const;
+  int EncodePicture(const AviPicture& picture, std::int64_t index, const PacketSink& sink);
+  // The last frame converted, again.
+  bool HasFrame() const { return has_frame_; }
+  int EncodeAgain(std::int64_t index, const PacketSink& sink);
+  // The last frame converted, back to the format's bitmap.
+  bool LastFrameBitmap(std::span<std::uint8_t> into) const;
   int Flush(const PacketSink& sink);
   // The time base of the packets it makes.
   int TimeBaseNumerator() const;
@@ -54,12 +63,16 @@ class AviEncoder {
  private:
   AviEncoder() = default;
   int Drain(const PacketSink& sink);
+  int Send(std::int64_t index, const PacketSink& sink);
 
   BitmapFormat format_;
   std::uint32_t handler_ = 0;
   std::unique_ptr<AVCodecContext, CodecContextFree> context_;
   std::unique_ptr<AVFrame, FrameFree> frame_;
-  std::unique_ptr<SwsContext, ScalerFree> scaler_;
+  std::unique_ptr<SwsContext, ScalerFree> scaler_;               // from the format's bitmap
+  std::unique_ptr<SwsContext, ScalerFree> picture_scaler_;       // from BGRX, made on first use
+  mutable std::unique_ptr<SwsContext, ScalerFree> back_scaler_;  // to the bitmap, on first use
+  bool has_frame_ = false;
   PacketPtr packet_;
   std::vector<std::uint8_t> padded_;  // the frame, with room for the converter to read past it
 };

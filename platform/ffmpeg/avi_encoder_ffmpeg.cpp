@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "platform/ffmpeg/avi_encoder.h"
 
@@ -150,6 +152,75 @@ int AviEncoder::Encode(std::span<const std::uint8_t> pixels, std::int64_t index,
                                    nullptr, nullptr};
   const int strides[4] = {-static_cast<int>(stride), 0, 0, 0};
   sws_scale(scaler_.get(), source, strides, 0, format_.height, frame_->data, frame_->linesize);
+  return Send(index, sink);
+}
+
+bool AviEncoder::Takes(const AviPicture& picture) const {
+  const std::int64_t row = std::int64_t{picture.width} * 4;
+  return format_.bits == 24 && picture.width == format_.width && picture.height == format_.height &&
+         picture.stride >= row && picture.stride <= std::numeric_limits<int>::max() &&
+         static_cast<std::int64_t>(picture.pixels.size()) >=
+             picture.stride * (picture.height - 1) + row;
+}
+
+int AviEncoder::EncodePicture(const AviPicture& picture, std::int64_t index,
+                              const PacketSink& sink) {
+  if (!Takes(picture)) return kAviErrorBadFormat;
+  if (!picture_scaler_) {
+    picture_scaler_.reset(sws_getContext(format_.width, format_.height, AV_PIX_FMT_BGR0,
+                                         format_.width, format_.height, context_->pix_fmt,
+                                         SWS_POINT, nullptr, nullptr, nullptr));
+    if (!picture_scaler_) return kAviErrorWrite;
+  }
+  if (av_frame_make_writable(frame_.get()) < 0) return kAviErrorWrite;
+  // In two slices, in order: the rows up to the last two straight from the
+  // picture, and those two, whose end is the end of the caller's buffer,
+  // from a copy with room after it for the converter to read past.
+  const int stride = static_cast<int>(picture.stride);
+  const int strides[4] = {stride, 0, 0, 0};
+  const int tail = std::min(picture.height, 2);
+  const int head = picture.height - tail;
+  if (head > 0) {
+    const std::uint8_t* source[4] = {picture.pixels.data(), nullptr, nullptr, nullptr};
+    sws_scale(picture_scaler_.get(), source, strides, 0, head, frame_->data, frame_->linesize);
+  }
+  const std::size_t tail_bytes =
+      static_cast<std::size_t>(stride) * (tail - 1) + static_cast<std::size_t>(picture.width) * 4;
+  padded_.resize(static_cast<std::size_t>(stride) * tail + AV_INPUT_BUFFER_PADDING_SIZE);
+  std::memcpy(padded_.data(), picture.pixels.data() + static_cast<std::size_t>(stride) * head,
+              tail_bytes);
+  const std::uint8_t* source[4] = {padded_.data(), nullptr, nullptr, nullptr};
+  sws_scale(picture_scaler_.get(), source, strides, head, tail, frame_->data, frame_->linesize);
+  return Send(index, sink);
+}
+
+int AviEncoder::EncodeAgain(std::int64_t index, const PacketSink& sink) {
+  if (!has_frame_) return kAviErrorBadParameter;
+  return Send(index, sink);
+}
+
+bool AviEncoder::LastFrameBitmap(std::span<std::uint8_t> into) const {
+  if (!has_frame_ || format_.bits != 24 ||
+      static_cast<std::int64_t>(into.size()) != format_.ImageSize()) {
+    return false;
+  }
+  if (!back_scaler_) {
+    back_scaler_.reset(sws_getContext(format_.width, format_.height, context_->pix_fmt,
+                                      format_.width, format_.height, AV_PIX_FMT_BGR24, SWS_POINT,
+                                      nullptr, nullptr, nullptr));
+    if (!back_scaler_) return false;
+  }
+  // Bottom-up: the first row the converter makes is the bitmap's last.
+  const std::int64_t stride = format_.Stride();
+  std::uint8_t* target[4] = {into.data() + stride * (format_.height - 1), nullptr, nullptr,
+                             nullptr};
+  const int strides[4] = {-static_cast<int>(stride), 0, 0, 0};
+  return sws_scale(back_scaler_.get(), frame_->data, frame_->linesize, 0, format_.height, target,
+                   strides) == format_.height;
+}
+
+int AviEncoder::Send(std::int64_t index, const PacketSink& sink) {
+  has_frame_ = true;
   frame_->pts = index;
   // A fixed quantiser is asked for frame by frame; the context's alone
   // leaves the encoder at its own.

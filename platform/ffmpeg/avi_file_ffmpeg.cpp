@@ -109,6 +109,21 @@ class File : public media::AviFile {
     return encoder_ ? encoder_->Encode(pixels, index, Sink()) : MuxBitmap(pixels, *format_, index);
   }
 
+  int WritePicture(const AviPicture& picture) override {
+    if (!format_) return kAviErrorBadParameter;
+    if (!encoder_ || !encoder_->Takes(picture)) return kAviErrorBadFormat;
+    return encoder_->EncodePicture(picture, frames_++, Sink());
+  }
+
+  int RepeatFrame() override {
+    if (!encoder_ || !encoder_->HasFrame()) return kAviErrorBadParameter;
+    return encoder_->EncodeAgain(frames_++, Sink());
+  }
+
+  bool LastFrameBitmap(std::span<std::uint8_t> into) const override {
+    return encoder_ && encoder_->LastFrameBitmap(into);
+  }
+
   // Frames go in as given: rows bottom-up, as the flipped_raw_rgb option of
   // the muxer keeps them.
   int StartUncompressed(const BitmapFormat& format) {

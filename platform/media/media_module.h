@@ -41,13 +41,16 @@ class AviFile {
   virtual int ChooseCodec(const AviCompressOptions& options) = 0;
   virtual int SetFormat(std::span<const std::uint8_t> format) = 0;
   virtual int WriteFrame(std::span<const std::uint8_t> pixels) = 0;
+  virtual int WritePicture(const AviPicture& picture) = 0;
+  virtual int RepeatFrame() = 0;
+  virtual bool LastFrameBitmap(std::span<std::uint8_t> into) const = 0;
   virtual int Finish() = 0;
   virtual bool Placed() const = 0;
 };
 
 // Raised whenever the table changes, so that a module left from another
 // build is refused rather than called wrongly.
-inline constexpr int kModuleVersion = 1;
+inline constexpr int kModuleVersion = 2;
 
 struct Module {
   int version;

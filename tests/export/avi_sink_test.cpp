@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 
 #include "ffprobe.h"
 #include "jpeg_fixtures.h"
+#include "movie/bitmap_file.h"
 #include "movie/jpeg_picture.h"
 #include "temp_dir.h"
 
@@ -115,6 +117,98 @@ TEST(AviSink, StartsWritesAndFinishesAsTheCodecAndTheRateAllow) {
     }
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), probed ? 1 : 0)
         << "nothing stray";
+  }
+}
+
+double Psnr(const ByteVector& a, const ByteVector& b) {
+  if (a.size() != b.size() || a.empty()) return 0;
+  double sum = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) sum += std::pow(double(a[i]) - double(b[i]), 2);
+  const double mse = sum / static_cast<double>(a.size());
+  return mse == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
+}
+
+// The frames as the bitmap path wrote them: each frame's bitmap file from
+// the first's pixel offset over the frame before, through the codec.
+class BitmapPath {
+ public:
+  BitmapPath(const std::string& path, const DecodedBitmap& first, std::uint32_t codec) {
+    const std::vector<std::uint8_t> file = SaveBitmapFile(first);
+    offset_ = file[10] | file[11] << 8 | file[12] << 16;
+    pixels_.assign(file.begin() + static_cast<std::ptrdiff_t>(offset_), file.end());
+    EXPECT_EQ(AviWriter::Create(path, writer_), kAviOk);
+    AviStreamInfo info;
+    info.type = kStreamTypeVideo;
+    info.scale = 1;
+    info.rate = 5;
+    info.frame_right = first.width;
+    info.frame_bottom = first.height;
+    AviCompressOptions options;
+    options.handler = codec;
+    options.quality = 7500;
+    EXPECT_EQ(writer_->AddVideoStream(info), kAviOk);
+    EXPECT_EQ(writer_->ChooseCodec(options), kAviOk);
+    EXPECT_EQ(writer_->SetFormat(
+                  std::span(file).subspan(kBitmapFileHeaderSize, offset_ - kBitmapFileHeaderSize)),
+              kAviOk);
+  }
+  void Write(const DecodedBitmap* frame) {
+    if (frame != nullptr) CopyBitmapFile(*frame, offset_, pixels_);
+    EXPECT_EQ(writer_->WriteFrame(pixels_), kAviOk);
+  }
+  void Finish() { EXPECT_EQ(writer_->Finish(), kAviOk); }
+
+ private:
+  std::unique_ptr<AviWriter> writer_;
+  std::vector<std::uint8_t> pixels_;
+  std::size_t offset_ = 0;
+};
+
+// Colour frames of the first's size go to a codec in one conversion; a
+// damaged frame, one of another size and the uncompressed stream give what
+// the bitmap path gave: byte for byte uncompressed, within each codec's
+// bound otherwise.
+TEST(AviSink, EachFrameIsWhatItsBitmapWouldHaveWritten) {
+  const std::vector<std::pair<std::uint32_t, double>> codecs = {
+      {kUncompressedFrames, 99}, {FourCC("msvc"), 20}, {FourCC("cvid"), 20}, {FourCC("mp42"), 25}};
+  for (const auto& [codec, bound] : codecs) {
+    SCOPED_TRACE(FourCCText(codec));
+    testing::TempDir dir;
+    const std::string path = dir.File("out.avi");
+    const std::string reference = dir.File("reference.avi");
+    ScriptedChooser chooser;
+    chooser.codec = codec;
+    Frame first(0), second(1), third(2), smaller(3, 32, 24), larger(4, 80, 60), last(5);
+    const std::vector<const DecodedBitmap*> writes = {
+        first.pixels(), second.pixels(), nullptr,         smaller.pixels(),
+        nullptr,        third.pixels(),  larger.pixels(), last.pixels()};
+    {
+      AviSink sink(path, {true, 5}, chooser);
+      BitmapPath bitmap_path(reference, *first.pixels(), codec);
+      ASSERT_EQ(sink.Start(first.pixels()), SinkStart::kWriting);
+      for (const DecodedBitmap* frame : writes) {
+        ASSERT_EQ(sink.Write(frame), SinkWrite::kWritten);
+        bitmap_path.Write(frame);
+      }
+      ASSERT_EQ(sink.Finish(), SinkFinish::kPlaced);
+      bitmap_path.Finish();
+    }
+    const auto decoded = testing::DecodedFrames(path, "bgr24");
+    const auto expected = testing::DecodedFrames(reference, "bgr24");
+    ASSERT_TRUE(decoded && expected);
+    ASSERT_EQ(decoded->size(), expected->size());
+    const std::size_t frame_bytes = expected->size() / writes.size();
+    for (std::size_t k = 0; k < writes.size(); ++k) {
+      const auto at = static_cast<std::ptrdiff_t>(k * frame_bytes);
+      const auto size = static_cast<std::ptrdiff_t>(frame_bytes);
+      const ByteVector got(decoded->begin() + at, decoded->begin() + at + size);
+      const ByteVector want(expected->begin() + at, expected->begin() + at + size);
+      if (codec == kUncompressedFrames) {
+        EXPECT_TRUE(got == want) << "frame " << k;
+      } else {
+        EXPECT_GT(Psnr(got, want), bound) << "frame " << k;
+      }
+    }
   }
 }
 

@@ -191,6 +191,115 @@ TEST_F(AviWriterTest, EachCodecWritesAFileAnyReaderDecodes) {
   }
 }
 
+// A smooth bitmap of 24 bits, as codecs are made for, a little different
+// for each k.
+ByteVector SmoothPixels(int width, int height, int k) {
+  ByteVector out = BitmapPixels(width, height, 24, 0);
+  const int stride = (width * 3 + 3) / 4 * 4;
+  for (int row = 0; row < height; ++row) {
+    for (int x = 0; x < width; ++x) {
+      std::uint8_t* p = out.data() + row * stride + x * 3;
+      p[0] = static_cast<std::uint8_t>(x * 4 + k * 9);
+      p[1] = static_cast<std::uint8_t>(row * 5);
+      p[2] = static_cast<std::uint8_t>(128 + x - row + k * 5);
+    }
+  }
+  return out;
+}
+
+// The picture as the decoder leaves it, top-down 32-bit BGRX rows `stride`
+// apart, from a bitmap of 24 bits; sized exactly, so that a read past its
+// last row is out of bounds.
+ByteVector BgrxOf(const ByteVector& bitmap, int width, int height, int stride) {
+  const ByteVector top_down = TopDown(bitmap, width, height, 24);
+  ByteVector out(static_cast<std::size_t>(stride * (height - 1) + width * 4), 0x55);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const std::uint8_t* from = top_down.data() + (y * width + x) * 3;
+      std::copy(from, from + 3, out.begin() + y * stride + x * 4);
+    }
+  }
+  return out;
+}
+
+TEST_F(AviWriterTest, APictureGoesToTheCodecInOneConversionAsItsBitmapWould) {
+  struct Case {
+    std::uint32_t code;
+    int width, height, stride;
+  };
+  const std::vector<Case> cases = {
+      {FourCC("msvc"), 4, 4, 16},  // rows shorter than the converter reads at once
+      {FourCC("msvc"), 64, 48, 64 * 4},
+      {FourCC("cvid"), 40, 24, 40 * 4 + 12},  // rows with room after them
+      {FourCC("mp42"), 64, 48, 64 * 4},
+      {FourCC("mp42"), 38, 2, 38 * 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(FourCCText(c.code) + " " + std::to_string(c.width) + "x" +
+                 std::to_string(c.height));
+    ByteVector decoded[2];
+    for (const bool straight : {false, true}) {
+      const std::string path = Path(straight ? "straight.avi" : "bitmap.avi");
+      std::unique_ptr<AviWriter> w;
+      ASSERT_EQ(StartWriting(w, path, c.width, c.height, 10, c.code), kAviOk);
+      ASSERT_EQ(w->SetFormat(BitmapFormat(c.width, c.height, 24)), kAviOk);
+      for (int k = 0; k < 3; ++k) {
+        const ByteVector bitmap = SmoothPixels(c.width, c.height, k);
+        if (straight) {
+          const ByteVector picture = BgrxOf(bitmap, c.width, c.height, c.stride);
+          ASSERT_EQ(w->WritePicture({picture, c.width, c.height, c.stride}), kAviOk);
+        } else {
+          ASSERT_EQ(w->WriteFrame(bitmap), kAviOk);
+        }
+      }
+      ASSERT_EQ(StopWriting(w), kAviOk);
+      const auto frames = testing::DecodedFrames(path, "bgr24");
+      ASSERT_TRUE(frames);
+      decoded[straight] = *frames;
+    }
+    ASSERT_EQ(decoded[1].size(), static_cast<std::size_t>(c.width * c.height * 3 * 3));
+    // Within what each codec keeps of a picture: its bound in the test above.
+    EXPECT_GT(Psnr(decoded[1], decoded[0]), c.code == FourCC("mp42") ? 25 : 20);
+  }
+}
+
+TEST_F(AviWriterTest, TheLastPictureRepeatsAndComesBackAsItsBitmap) {
+  const int width = 64, height = 48;
+  std::unique_ptr<AviWriter> w;
+  const std::string path = Path("repeat.avi");
+  ASSERT_EQ(StartWriting(w, path, width, height, 10, FourCC("mp42")), kAviOk);
+  ASSERT_EQ(w->SetFormat(BitmapFormat(width, height, 24)), kAviOk);
+  EXPECT_EQ(w->RepeatFrame(), kAviErrorBadParameter) << "nothing to repeat yet";
+  ByteVector back(BitmapPixels(width, height, 24, 0).size());
+  EXPECT_FALSE(w->LastFrameBitmap(back));
+
+  const ByteVector bitmap = SmoothPixels(width, height, 1);
+  const ByteVector picture = BgrxOf(bitmap, width, height, width * 4);
+  ASSERT_EQ(w->WritePicture({picture, width, height, width * 4}), kAviOk);
+  ASSERT_EQ(w->RepeatFrame(), kAviOk);
+  EXPECT_EQ(w->WritePicture({picture, width - 2, height, width * 4}), kAviErrorBadFormat)
+      << "a picture not of the format's size";
+  ASSERT_TRUE(w->LastFrameBitmap(back));
+  EXPECT_GT(Psnr(TopDown(back, width, height, 24), TopDown(bitmap, width, height, 24)), 25);
+  EXPECT_FALSE(w->LastFrameBitmap(std::span(back).first(back.size() - 1)));
+  ASSERT_EQ(StopWriting(w), kAviOk);
+  const auto frames = testing::DecodedFrames(path, "bgr24");
+  ASSERT_TRUE(frames);
+  ASSERT_EQ(frames->size(), bitmap.size() * 2);
+  const auto half = static_cast<std::ptrdiff_t>(bitmap.size());
+  EXPECT_GT(Psnr(ByteVector(frames->begin(), frames->begin() + half),
+                 ByteVector(frames->begin() + half, frames->end())),
+            35)
+      << "the repeat is the same picture, coded again";
+
+  // Uncompressed frames take the bitmap as it is, never a picture.
+  ASSERT_EQ(StartWriting(w, Path("raw.avi"), width, height, 10, kUncompressedFrames), kAviOk);
+  ASSERT_EQ(w->SetFormat(BitmapFormat(width, height, 24)), kAviOk);
+  EXPECT_EQ(w->WritePicture({picture, width, height, width * 4}), kAviErrorBadFormat);
+  EXPECT_EQ(w->RepeatFrame(), kAviErrorBadParameter);
+  StopWriting(w);
+}
+
 TEST_F(AviWriterTest, AFormatTheCodecRefusesIsThrown) {
   const std::string path = Path("odd.avi");
   std::unique_ptr<AviWriter> w;
