@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
@@ -61,11 +62,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "playback_rate: cannot open %s\n", qPrintable(movie));
     return 1;
   }
-  if (maximised) {
-    window.showMaximized();
-  } else {
-    window.show();
-  }
+  // Xvfb has no window manager to maximise it: it is given the screen.
+  if (maximised) window.setGeometry(window.screen()->availableGeometry());
+  window.show();
   player.SetDelay(33);
 
   QElapsedTimer clock;

@@ -1,9 +1,10 @@
 // Writes a Motion-JPEG sample movie: test-pattern frames back to back.
-//   make_sample_movie OUT WIDTH HEIGHT FRAMES [plain|grey|detailed] [WINDOW]
+//   make_sample_movie OUT WIDTH HEIGHT FRAMES [plain|grey|detailed] [WINDOW] [QUALITY]
 // A detailed movie has the grain and texture of a camera's picture, so its
 // frames are as large (and as slow to decode) as a camera's. Each frame is
 // smaller than the scan window the movie is for: WINDOW bytes, by default
-// the 150000 the player reads with unless told otherwise.
+// the 150000 the player reads with unless told otherwise. QUALITY is the
+// encoder's, 1 to 100: 85 for a detailed movie, 75 otherwise.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -32,7 +33,8 @@ void AddGrain(velmora::samplegen::RgbImage& image, unsigned seed) {
 
 int main(int argc, char** argv) {
   if (argc < 5) {
-    std::fprintf(stderr, "usage: %s OUT WIDTH HEIGHT FRAMES [plain|grey|detailed] [WINDOW]\n",
+    std::fprintf(stderr,
+                 "usage: %s OUT WIDTH HEIGHT FRAMES [plain|grey|detailed] [WINDOW] [QUALITY]\n",
                  argv[0]);
     return 2;
   }
@@ -44,7 +46,8 @@ int main(int argc, char** argv) {
   const bool grey = look == "grey";
   const bool detailed = look == "detailed";
   const long long window = argc > 6 ? std::atoll(argv[6]) : 150000;
-  if (width < 16 || height < 16 || frames < 1 || window < 1) {
+  const int quality = argc > 7 ? std::atoi(argv[7]) : detailed ? 85 : 75;
+  if (width < 16 || height < 16 || frames < 1 || window < 1 || quality < 1 || quality > 100) {
     std::fprintf(stderr, "make_sample_movie: bad size or frame count\n");
     return 2;
   }
@@ -55,7 +58,7 @@ int main(int argc, char** argv) {
     velmora::samplegen::RgbImage image =
         velmora::samplegen::TestPatternFrame(width, height, i, grey);
     if (detailed) AddGrain(image, static_cast<unsigned>(i));
-    const auto jpeg = velmora::samplegen::EncodeJpeg(image, {.quality = detailed ? 85 : 75});
+    const auto jpeg = velmora::samplegen::EncodeJpeg(image, {.quality = quality});
     if (static_cast<long long>(jpeg.size()) >= window) {
       std::fprintf(stderr, "make_sample_movie: frame %d is %zu bytes, too large\n", i, jpeg.size());
       return 1;
