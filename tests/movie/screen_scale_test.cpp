@@ -118,13 +118,7 @@ TEST(ScaledDecode, GreyFramesKeepTheir236GreysAtAnySize) {
 }
 
 TEST(ScaledDecode, AFailureAtOneSizeIsReportedOnceForAll) {
-  ByteVector frame = testing::ColourFrame(64, 48, 0, {.progressive = true});
-  std::size_t last_sos = 0;
-  for (std::size_t i = 0; i + 1 < frame.size(); ++i) {
-    if (frame[i] == 0xFF && frame[i + 1] == 0xDA) last_sos = i;
-  }
-  const std::size_t components = frame[last_sos + 4];
-  frame[last_sos + 5 + 2 * components + 1] = 0x7F;  // an impossible spectral range
+  const ByteVector frame = testing::FailingProgressiveFrame();
 
   JpegPicture picture = JpegPicture::Load(frame);
   EXPECT_THROW(picture.Bitmap(2), JpegError);

@@ -107,6 +107,17 @@ ByteVector WithDimensions(const ByteVector& frame, int width, int height) {
   return out;
 }
 
+ByteVector FailingProgressiveFrame(int width, int height) {
+  ByteVector frame = ColourFrame(width, height, 0, {.progressive = true});
+  std::size_t last_sos = 0;
+  for (std::size_t i = 0; i + 1 < frame.size(); ++i) {
+    if (frame[i] == 0xFF && frame[i + 1] == 0xDA) last_sos = i;
+  }
+  const std::size_t components = frame[last_sos + 4];
+  frame[last_sos + 5 + 2 * components + 1] = 0x7F;  // Se far beyond 63
+  return frame;
+}
+
 ByteVector WithRepeatedLastScan(const ByteVector& frame, int copies) {
   std::size_t last_sos = 0;
   for (std::size_t i = 0; i + 1 < frame.size(); ++i) {

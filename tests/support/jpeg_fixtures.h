@@ -31,6 +31,9 @@ ByteVector WithDimensions(const ByteVector& frame, int width, int height);
 
 // A progressive frame whose last scan is repeated `copies` more times.
 ByteVector WithRepeatedLastScan(const ByteVector& frame, int copies);
+// A progressive frame whose last scan has an impossible spectral range: its
+// header reads fine, its decompression fails.
+ByteVector FailingProgressiveFrame(int width = 64, int height = 48);
 
 // Decodes with libjpeg in the plainest way (RGB or grey, no quantizing), as
 // an independent reference. Aborts on bad input: fixtures are good frames.
