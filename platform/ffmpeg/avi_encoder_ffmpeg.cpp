@@ -174,8 +174,9 @@ int AviEncoder::EncodePicture(const AviPicture& picture, std::int64_t index,
   }
   if (av_frame_make_writable(frame_.get()) < 0) return kAviErrorWrite;
   // In two slices, in order: the rows up to the last two straight from the
-  // picture, and those two, whose end is the end of the caller's buffer,
-  // from a copy with room after it for the converter to read past.
+  // picture, and those two, whose end may be the end of the caller's
+  // buffer, from a copy with room after it. The converter has been seen to
+  // read past a row's end (of 24-bit rows); two rows' copy is cheap.
   const int stride = static_cast<int>(picture.stride);
   const int strides[4] = {stride, 0, 0, 0};
   const int tail = std::min(picture.height, 2);

@@ -25,7 +25,9 @@ std::atomic<bool> g_opened{false};
 Opened Open() {
   const std::string path = ProgramModuleFolder() + "/libvelmora_media.so";
   Opened opened;
-  opened.handle.reset(::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL));
+  // Never unmapped, even when closed at exit: the libraries it brings keep
+  // memory for the run that only their own globals reach.
+  opened.handle.reset(::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE));
   if (!opened.handle) {
     const char* reason = ::dlerror();
     std::fprintf(stderr, "velmorascope: %s\n", reason != nullptr ? reason : path.c_str());

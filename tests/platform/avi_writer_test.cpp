@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -222,6 +224,34 @@ ByteVector BgrxOf(const ByteVector& bitmap, int width, int height, int stride) {
   return out;
 }
 
+// Bytes that end where an unreadable page begins, so that a read past them
+// faults, as it would at the end of a caller's buffer at a page's edge.
+class PageEndBytes {
+ public:
+  explicit PageEndBytes(const ByteVector& bytes) {
+    const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    length_ = (bytes.size() + page - 1) / page * page + page;
+    void* mapped =
+        ::mmap(nullptr, length_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    EXPECT_NE(mapped, MAP_FAILED);
+    base_ = static_cast<std::uint8_t*>(mapped);
+    ::mprotect(base_ + length_ - page, page, PROT_NONE);
+    data_ = base_ + length_ - page - bytes.size();
+    std::copy(bytes.begin(), bytes.end(), data_);
+    size_ = bytes.size();
+  }
+  ~PageEndBytes() { ::munmap(base_, length_); }
+  PageEndBytes(const PageEndBytes&) = delete;
+  PageEndBytes& operator=(const PageEndBytes&) = delete;
+  std::span<const std::uint8_t> span() const { return {data_, size_}; }
+
+ private:
+  std::uint8_t* base_ = nullptr;
+  std::uint8_t* data_ = nullptr;
+  std::size_t length_ = 0;
+  std::size_t size_ = 0;
+};
+
 TEST_F(AviWriterTest, APictureGoesToTheCodecInOneConversionAsItsBitmapWould) {
   struct Case {
     std::uint32_t code;
@@ -246,8 +276,8 @@ TEST_F(AviWriterTest, APictureGoesToTheCodecInOneConversionAsItsBitmapWould) {
       for (int k = 0; k < 3; ++k) {
         const ByteVector bitmap = SmoothPixels(c.width, c.height, k);
         if (straight) {
-          const ByteVector picture = BgrxOf(bitmap, c.width, c.height, c.stride);
-          ASSERT_EQ(w->WritePicture({picture, c.width, c.height, c.stride}), kAviOk);
+          const PageEndBytes picture(BgrxOf(bitmap, c.width, c.height, c.stride));
+          ASSERT_EQ(w->WritePicture({picture.span(), c.width, c.height, c.stride}), kAviOk);
         } else {
           ASSERT_EQ(w->WriteFrame(bitmap), kAviOk);
         }
