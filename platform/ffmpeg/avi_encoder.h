@@ -75,6 +75,7 @@ class AviEncoder {
   bool has_frame_ = false;
   PacketPtr packet_;
   std::vector<std::uint8_t> padded_;  // the frame, with room for the converter to read past it
+  mutable std::vector<std::uint8_t> back_rows_;  // the last frame given back, top-down
 };
 
 }  // namespace velmora

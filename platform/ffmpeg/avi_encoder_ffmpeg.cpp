@@ -211,13 +211,25 @@ bool AviEncoder::LastFrameBitmap(std::span<std::uint8_t> into) const {
                                       nullptr, nullptr, nullptr));
     if (!back_scaler_) return false;
   }
-  // Bottom-up: the first row the converter makes is the bitmap's last.
+  // Into rows of our own, top-down and with room after them, as the
+  // converter may write past a row's end; then bottom-up into the bitmap.
+  const int row_bytes = format_.width * 3;
+  const int scratch_stride = (row_bytes + 63) / 64 * 64;
+  back_rows_.resize(static_cast<std::size_t>(scratch_stride) * format_.height +
+                    AV_INPUT_BUFFER_PADDING_SIZE);
+  std::uint8_t* target[4] = {back_rows_.data(), nullptr, nullptr, nullptr};
+  const int strides[4] = {scratch_stride, 0, 0, 0};
+  if (sws_scale(back_scaler_.get(), frame_->data, frame_->linesize, 0, format_.height, target,
+                strides) != format_.height) {
+    return false;
+  }
   const std::int64_t stride = format_.Stride();
-  std::uint8_t* target[4] = {into.data() + stride * (format_.height - 1), nullptr, nullptr,
-                             nullptr};
-  const int strides[4] = {-static_cast<int>(stride), 0, 0, 0};
-  return sws_scale(back_scaler_.get(), frame_->data, frame_->linesize, 0, format_.height, target,
-                   strides) == format_.height;
+  for (int y = 0; y < format_.height; ++y) {
+    std::memcpy(into.data() + stride * (format_.height - 1 - y),
+                back_rows_.data() + static_cast<std::size_t>(scratch_stride) * y,
+                static_cast<std::size_t>(row_bytes));
+  }
+  return true;
 }
 
 int AviEncoder::Send(std::int64_t index, const PacketSink& sink) {

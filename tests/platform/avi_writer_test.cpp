@@ -244,6 +244,7 @@ class PageEndBytes {
   PageEndBytes(const PageEndBytes&) = delete;
   PageEndBytes& operator=(const PageEndBytes&) = delete;
   std::span<const std::uint8_t> span() const { return {data_, size_}; }
+  std::span<std::uint8_t> writable() { return {data_, size_}; }
 
  private:
   std::uint8_t* base_ = nullptr;
@@ -281,6 +282,15 @@ TEST_F(AviWriterTest, APictureGoesToTheCodecInOneConversionAsItsBitmapWould) {
         } else {
           ASSERT_EQ(w->WriteFrame(bitmap), kAviOk);
         }
+      }
+      if (straight) {
+        // Given back into a bitmap that ends at an unwritable page.
+        PageEndBytes back(ByteVector(BitmapPixels(c.width, c.height, 24, 0).size()));
+        ASSERT_TRUE(w->LastFrameBitmap(back.writable()));
+        EXPECT_GT(
+            Psnr(TopDown(ByteVector(back.span().begin(), back.span().end()), c.width, c.height, 24),
+                 TopDown(SmoothPixels(c.width, c.height, 2), c.width, c.height, 24)),
+            c.code == FourCC("mp42") ? 25 : 20);
       }
       ASSERT_EQ(StopWriting(w), kAviOk);
       const auto frames = testing::DecodedFrames(path, "bgr24");
