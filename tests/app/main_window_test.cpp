@@ -5,6 +5,7 @@
 #include <jerror.h>
 // clang-format on
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -22,6 +23,7 @@
 #include <QPainter>
 #include <QTest>
 
+#include "app/first_paint_probe.h"
 #include "app/picture_fit.h"
 #include "app/widgets/image_view.h"
 #include "app/widgets/movie_bar.h"
@@ -31,6 +33,7 @@
 #include "app/widgets/status_bar.h"
 #include "movie/jpeg_picture.h"
 #include "movie/screen_scale.h"
+#include "scoped_env.h"
 #include "ui/error_box.h"
 #include "window_fixture.h"
 
@@ -132,6 +135,24 @@ TEST_F(MainWindowTest, LargeFramesAreDecodedForTheViewAtAFractionOfTheirSize) {
   const QImage larger = PictureArea(*window);
   ASSERT_EQ(ScreenScale(1920, 1080, larger.width(), larger.height()), 1);
   EXPECT_EQ(larger, Stretched(first, 1, larger.size()));
+}
+
+// The start benchmark's signal: one byte once the picture view has painted,
+// and only when asked for.
+TEST_F(MainWindowTest, TheFirstPaintIsReportedToTheStartBenchmarkWhenAskedFor) {
+  int fds[2];
+  ASSERT_EQ(::pipe2(fds, O_NONBLOCK), 0);
+  testing::ScopedEnv env;
+  env.Set("VELMORA_FIRST_PAINT_FD", std::to_string(fds[1]));
+  auto window = Start({Q(WriteColourMovie("cam.mjpg"))});
+  ReportFirstPaint(*window);
+  char byte = 0;
+  EXPECT_EQ(::read(fds[0], &byte, 1), -1) << "nothing before the paint";
+  Screen(*window);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(::read(fds[0], &byte, 1), 1);
+  EXPECT_EQ(::read(fds[0], &byte, 1), 0) << "once, and its end closed";
+  ::close(fds[0]);
 }
 
 TEST_F(MainWindowTest, OpensThroughTheButtonAndCtrlOOnce) {
