@@ -94,9 +94,7 @@ SinkStart AviSink::Start(const DecodedBitmap* first) {
 }
 
 bool AviSink::GoesStraight(const DecodedBitmap& frame) const {
-  const std::int64_t row = std::int64_t{frame.width} * 4;
-  return straight_ && !frame.grey() && frame.width == first_width_ &&
-         frame.height == first_height_ && frame.stride >= row;
+  return straight_ && !frame.grey() && frame.width == first_width_ && frame.height == first_height_;
 }
 
 void AviSink::Abandon() {
@@ -119,10 +117,11 @@ SinkWrite AviSink::Write(const DecodedBitmap* frame) {
   try {
     int written = kAviOk;
     if (frame != nullptr && GoesStraight(*frame)) {
-      const std::size_t bytes = static_cast<std::size_t>(frame->stride) * (frame->height - 1) +
-                                static_cast<std::size_t>(frame->width) * 4;
       written = writer_->WritePicture(
-          {{frame->pixels.get(), bytes}, frame->width, frame->height, frame->stride});
+          {{frame->pixels.get(), static_cast<std::size_t>(frame->ByteCount())},
+           frame->width,
+           frame->height,
+           frame->stride});
       pixels_behind_ = pixels_behind_ || written == kAviOk;
     } else if (frame == nullptr && pixels_behind_) {
       written = writer_->RepeatFrame();

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "avi_stream.h"
 #include "fake_clock.h"
 #include "movie/player/player.h"
 #include "platform/avi_writer.h"
@@ -166,13 +167,7 @@ void AviWriter(const std::uint8_t* data, std::size_t size) {
 
     std::unique_ptr<velmora::AviWriter> writer;
     if (velmora::AviWriter::Create(path, writer) == kAviOk) {
-      AviStreamInfo info;
-      info.type = kStreamTypeVideo;
-      info.scale = 1;
-      info.rate = rate;
-      info.frame_right = width;
-      info.frame_bottom = height;
-      writer->AddVideoStream(info);
+      writer->AddVideoStream(velmora::testing::VideoStream(width, height, rate));
       AviCompressOptions options;
       options.handler = handler;
       options.quality = in.Next(2) % 10001;

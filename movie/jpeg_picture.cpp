@@ -28,7 +28,6 @@ const DecodedBitmap* JpegPicture::Bitmap() {
 const DecodedBitmap* JpegPicture::Bitmap(int scale) {
   if (scale == 1 || full_decoded_ || state_ == State::kFailed) return Bitmap();
   if (scaled_at_ == scale) return &scaled_;
-  scaled_at_ = 0;
   Decode(scaled_, scale);
   scaled_at_ = scale;
   return &scaled_;

@@ -31,7 +31,7 @@ void ImageView::ShowNewFrame() {
 
 // A view of another size may want the frame decoded at another scale.
 const QImage* ImageView::ShownImage() {
-  if ((image_.isNull() && !asked_) || (asked_ && asked_for_ != size())) {
+  if (!asked_ || asked_for_ != size()) {
     asked_ = true;
     asked_for_ = size();
     const DecodedBitmap* bitmap = source_(size());

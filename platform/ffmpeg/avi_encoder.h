@@ -49,10 +49,11 @@ class AviEncoder {
   // Whether a picture can go straight to the codec: one of the format's
   // size, for a 24-bit format.
   bool Takes(const AviPicture& picture) const;
+  // A picture it takes.
   int EncodePicture(const AviPicture& picture, std::int64_t index, const PacketSink& sink);
-  // The last frame converted, again.
+  // The last frame converted, again, once there is one.
   bool HasFrame() const { return has_frame_; }
-  int EncodeAgain(std::int64_t index, const PacketSink& sink);
+  int EncodeAgain(std::int64_t index, const PacketSink& sink) { return Send(index, sink); }
   // The last frame converted, back to the format's bitmap.
   bool LastFrameBitmap(std::span<std::uint8_t> into) const;
   int Flush(const PacketSink& sink);

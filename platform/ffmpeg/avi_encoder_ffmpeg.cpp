@@ -165,7 +165,6 @@ bool AviEncoder::Takes(const AviPicture& picture) const {
 
 int AviEncoder::EncodePicture(const AviPicture& picture, std::int64_t index,
                               const PacketSink& sink) {
-  if (!Takes(picture)) return kAviErrorBadFormat;
   if (!picture_scaler_) {
     picture_scaler_.reset(sws_getContext(format_.width, format_.height, AV_PIX_FMT_BGR0,
                                          format_.width, format_.height, context_->pix_fmt,
@@ -192,11 +191,6 @@ int AviEncoder::EncodePicture(const AviPicture& picture, std::int64_t index,
               tail_bytes);
   const std::uint8_t* source[4] = {padded_.data(), nullptr, nullptr, nullptr};
   sws_scale(picture_scaler_.get(), source, strides, head, tail, frame_->data, frame_->linesize);
-  return Send(index, sink);
-}
-
-int AviEncoder::EncodeAgain(std::int64_t index, const PacketSink& sink) {
-  if (!has_frame_) return kAviErrorBadParameter;
   return Send(index, sink);
 }
 

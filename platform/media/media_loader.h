@@ -10,7 +10,4 @@ namespace velmora {
 // file then cannot be made.
 const media::Module* MediaModule();
 
-// Whether this process has opened the module.
-bool MediaModuleOpened();
-
 }  // namespace velmora

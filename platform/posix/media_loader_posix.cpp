@@ -1,6 +1,5 @@
 #include <dlfcn.h>
 
-#include <atomic>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -20,8 +19,6 @@ struct Opened {
   const media::Module* module = nullptr;
 };
 
-std::atomic<bool> g_opened{false};
-
 Opened Open() {
   const std::string path = ProgramModuleFolder() + "/libvelmora_media.so";
   Opened opened;
@@ -33,7 +30,6 @@ Opened Open() {
     std::fprintf(stderr, "velmorascope: %s\n", reason != nullptr ? reason : path.c_str());
     return opened;
   }
-  g_opened = true;
   using Entry = const media::Module* (*)();
   const auto entry = reinterpret_cast<Entry>(::dlsym(opened.handle.get(), "velmora_media_module"));
   const media::Module* module = entry != nullptr ? entry() : nullptr;
@@ -50,10 +46,6 @@ Opened Open() {
 const media::Module* MediaModule() {
   static const Opened opened = Open();
   return opened.module;
-}
-
-bool MediaModuleOpened() {
-  return g_opened;
 }
 
 }  // namespace velmora

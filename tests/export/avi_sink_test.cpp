@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "avi_stream.h"
 #include "ffprobe.h"
 #include "jpeg_fixtures.h"
 #include "movie/bitmap_file.h"
@@ -137,16 +138,10 @@ class BitmapPath {
     offset_ = file[10] | file[11] << 8 | file[12] << 16;
     pixels_.assign(file.begin() + static_cast<std::ptrdiff_t>(offset_), file.end());
     EXPECT_EQ(AviWriter::Create(path, writer_), kAviOk);
-    AviStreamInfo info;
-    info.type = kStreamTypeVideo;
-    info.scale = 1;
-    info.rate = 5;
-    info.frame_right = first.width;
-    info.frame_bottom = first.height;
     AviCompressOptions options;
     options.handler = codec;
     options.quality = 7500;
-    EXPECT_EQ(writer_->AddVideoStream(info), kAviOk);
+    EXPECT_EQ(writer_->AddVideoStream(testing::VideoStream(first.width, first.height, 5)), kAviOk);
     EXPECT_EQ(writer_->ChooseCodec(options), kAviOk);
     EXPECT_EQ(writer_->SetFormat(
                   std::span(file).subspan(kBitmapFileHeaderSize, offset_ - kBitmapFileHeaderSize)),

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "avi_stream.h"
 #include "ffprobe.h"
 #include "jpeg_fixtures.h"
 #include "temp_dir.h"
@@ -73,13 +74,7 @@ int StartWriting(std::unique_ptr<AviWriter>& w, const std::string& path, int wid
                  std::int32_t rate, std::uint32_t handler, std::uint32_t quality = 7500) {
   EXPECT_EQ(AviWriter::Create(path, w), kAviOk);
   if (!w) return kAviErrorFileOpen;
-  AviStreamInfo info;
-  info.type = kStreamTypeVideo;
-  info.scale = 1;
-  info.rate = rate;
-  info.frame_right = width;
-  info.frame_bottom = height;
-  const int created = w->AddVideoStream(info);
+  const int created = w->AddVideoStream(testing::VideoStream(width, height, rate));
   if (created != kAviOk) return created;
   AviCompressOptions options;
   options.handler = handler;
