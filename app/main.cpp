@@ -1,6 +1,9 @@
+#include <fcntl.h>
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/cli/command_line.h"
 #include "app/cli/command_line_export.h"
@@ -16,11 +19,25 @@ QStringList Arguments(int argc, char** argv) {
   return arguments;
 }
 
+// Whether Qt has somewhere to show a window: without one it aborts.
+bool HasDisplay() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && *value != '\0') return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 // The window needs a display; the command line's answers and exports do
 // not, and never touch the settings.
 int main(int argc, char** argv) {
+  // A standard stream closed by the caller (2>&-) would be the next file we
+  // open, and our messages would be written into it.
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) < 0) ::open("/dev/null", O_RDWR);
+  }
   const velmora::Invocation invocation = velmora::ParseCommandLine(Arguments(argc, argv));
   switch (invocation.mode) {
     case velmora::Invocation::Mode::kHelp:
@@ -38,11 +55,13 @@ int main(int argc, char** argv) {
     case velmora::Invocation::Mode::kWindow:
       break;
   }
+  if (!HasDisplay()) {
+    std::fputs("velmorascope: no display; use --export to export without one\n", stderr);
+    return 1;
+  }
   QApplication application(argc, argv);
-  // With our options, the movie is the first that is no option's.
-  QStringList arguments = application.arguments();
-  if (invocation.scan_window) arguments = QStringList{arguments.value(0)} + invocation.movies;
-  velmora::MainWindow window({arguments, velmora::RunningProgramPath(), invocation.scan_window});
+  velmora::MainWindow window({QStringList{application.arguments().value(0)} + invocation.movies,
+                              velmora::RunningProgramPath(), invocation.scan_window});
   velmora::ReportFirstPaint(window);
   window.show();
   return application.exec();

@@ -1,5 +1,7 @@
 #include "export/avi_sink.h"
 
+#include <cerrno>
+
 #include "movie/bitmap_file.h"
 
 namespace velmora {
@@ -45,7 +47,13 @@ std::optional<QString> AviSink::CodecName(std::uint32_t handler) {
 SinkStart AviSink::Start(const DecodedBitmap* first) {
   if (first == nullptr) return SinkStart::kWriting;
   const std::vector<std::uint8_t> bitmap = SaveBitmapFile(*first);
-  if (AviWriter::Create(path_, writer_) != kAviOk) return SinkStart::kWriting;
+  frames_written_ = 0;
+  refused_ = false;
+  system_error_ = 0;
+  if (AviWriter::Create(path_, writer_) != kAviOk) {
+    system_error_ = errno;
+    return SinkStart::kWriting;
+  }
   pixel_offset_ = Little32(bitmap, 10);
   const std::uint32_t image_size = Little32(bitmap, kBitmapFileHeaderSize + 20);
   format_.assign(bitmap.begin() + kBitmapFileHeaderSize,
@@ -58,7 +66,7 @@ SinkStart AviSink::Start(const DecodedBitmap* first) {
 
   AviStreamInfo info;
   info.type = kStreamTypeVideo;
-  info.scale = 1;
+  info.scale = options_.frame_scale;
   info.rate = options_.frames_per_second;
   info.suggested_buffer_size = image_size;
   info.frame_right = static_cast<std::int32_t>(Little32(bitmap, kBitmapFileHeaderSize + 4));
@@ -133,7 +141,16 @@ SinkWrite AviSink::Write(const DecodedBitmap* frame) {
       if (frame != nullptr) CopyBitmapFile(*frame, pixel_offset_, pixels_);
       written = writer_->WriteFrame(pixels_);
     }
-    return written == kAviOk ? SinkWrite::kWritten : SinkWrite::kRefused;
+    if (written != kAviOk) {
+      if (!refused_ && written == kAviErrorWrite && writer_->FilledWithFrameKept()) {
+        ++frames_written_;
+      }
+      refused_ = true;
+      if (system_error_ == 0) system_error_ = writer_->SystemError();
+      return SinkWrite::kRefused;
+    }
+    ++frames_written_;
+    return SinkWrite::kWritten;
   } catch (const std::exception&) {
     return SinkWrite::kBroken;
   }
@@ -141,7 +158,13 @@ SinkWrite AviSink::Write(const DecodedBitmap* frame) {
 
 SinkFinish AviSink::Finish() {
   if (!writer_) return SinkFinish::kNothingToPlace;
+  if ((frames_written_ == 0 && !options_.place_empty_file) ||
+      (refused_ && !options_.place_failed_file)) {
+    Abandon();
+    return SinkFinish::kNothingToPlace;
+  }
   const int finished = writer_->Finish();
+  if (finished != kAviOk && system_error_ == 0) system_error_ = writer_->SystemError();
   const bool placed = writer_->Placed();
   writer_.reset();
   format_.clear();

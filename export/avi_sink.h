@@ -24,7 +24,13 @@ class CodecChooser {
 
 struct AviSinkOptions {
   bool ask_for_codec = true;  // else uncompressed frames, with nothing asked
+  // Frames per second as the file holds them: rate / scale.
   std::int32_t frames_per_second = 1;
+  std::uint32_t frame_scale = 1;
+  // Whether a file of no frames, or one whose disk took no more, still
+  // takes its place; without, the place is left as it was.
+  bool place_empty_file = true;
+  bool place_failed_file = true;
 };
 
 // An AVI file of the frames: its format, the stream's, comes from the first
@@ -43,6 +49,11 @@ class AviSink : public FrameSink {
   // The status bar's name of a codec, by its code compared byte for byte;
   // nothing for a code the program does not know.
   static std::optional<QString> CodecName(std::uint32_t handler);
+
+  int FramesWritten() const { return frames_written_; }
+  // Why the file could not be made, or the disk took no more: the system's
+  // error number; 0 for none.
+  int SystemError() const { return system_error_; }
 
  private:
   void Abandon();
@@ -63,6 +74,9 @@ class AviSink : public FrameSink {
   std::size_t pixel_offset_ = 0;
   QString description_;
   bool format_taken_ = false;
+  int frames_written_ = 0;
+  bool refused_ = false;
+  int system_error_ = 0;
 };
 
 }  // namespace velmora

@@ -1,6 +1,7 @@
 #include "export/export_job.h"
 
 #include <QCoreApplication>
+#include <limits>
 
 namespace velmora {
 
@@ -127,7 +128,11 @@ Stepped ExportJob::Step() {
   // It creeps no further than the last step the bound lets be taken.
   if (stepped == Stepped::kCrept) {
     const bool by_frames = bounds_.measure == ExportBounds::Measure::kNextFrameStart;
-    player_.SkipCreep(bounds_.end() + (by_frames ? player_.ScanWindow() : 0));
+    const std::int64_t end = bounds_.end();
+    const std::int64_t past = by_frames ? player_.ScanWindow() : 0;
+    // An export with no end but the file's is bounded by the largest offset.
+    constexpr std::int64_t kLast = std::numeric_limits<std::int64_t>::max();
+    player_.SkipCreep(end > kLast - past ? kLast : end + past);
   }
   return stepped;
 }

@@ -211,6 +211,10 @@ int RunTrapped(JpegDecoder::State* state, JpegHeader* header, RawTarget* target)
 
 }  // namespace
 
+bool JpegError::NoWholeFrame() const {
+  return code_ == JERR_INPUT_EMPTY;
+}
+
 JpegError::JpegError(int code)
     : std::runtime_error("JPEG error #" + std::to_string(code)), code_(code) {}
 

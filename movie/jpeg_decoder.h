@@ -14,6 +14,8 @@ class JpegError : public std::runtime_error {
  public:
   explicit JpegError(int code);
   int code() const { return code_; }
+  // The data held no whole frame: the window found none.
+  bool NoWholeFrame() const;
 
  private:
   int code_;

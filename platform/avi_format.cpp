@@ -8,13 +8,19 @@ namespace {
 struct OfferedCodec {
   AviCodec offered;
   int size_multiple;
+  // The largest picture, in pixels: the encoders' time and memory grow
+  // with it, and past it they fail or run for hours.
+  std::int64_t largest_picture;
 };
 
+constexpr std::int64_t k8K = 8192 * 8192;
+constexpr std::int64_t k4K = 4096 * 2160;
+
 const OfferedCodec kCodecs[] = {
-    {{kUncompressedFrames, "Full Frames (Uncompressed)"}, 1},
-    {{FourCC("msvc"), "Microsoft Video 1"}, 4},
-    {{FourCC("cvid"), "Cinepak Codec by Radius"}, 4},
-    {{FourCC("mp42"), "Microsoft MPEG-4 Video Codec V2"}, 2},
+    {{kUncompressedFrames, "Full Frames (Uncompressed)"}, 1, k8K},
+    {{FourCC("msvc"), "Microsoft Video 1"}, 4, k4K},
+    {{FourCC("cvid"), "Cinepak Codec by Radius"}, 4, k4K},
+    {{FourCC("mp42"), "Microsoft MPEG-4 Video Codec V2"}, 2, k4K},
 };
 
 std::uint32_t Upper(std::uint32_t code) {
@@ -65,7 +71,18 @@ std::optional<AviCodec> FindAviCodec(std::uint32_t handler) {
 bool AviCodecTakes(std::uint32_t handler, AviFrameSize size) {
   const OfferedCodec* codec = Find(handler);
   return codec != nullptr && size.width > 0 && size.height > 0 &&
-         size.width % codec->size_multiple == 0 && size.height % codec->size_multiple == 0;
+         size.width % codec->size_multiple == 0 && size.height % codec->size_multiple == 0 &&
+         std::int64_t{size.width} * size.height <= codec->largest_picture;
+}
+
+int AviCodecSizeMultiple(std::uint32_t handler) {
+  const OfferedCodec* codec = Find(handler);
+  return codec != nullptr ? codec->size_multiple : 1;
+}
+
+std::int64_t AviCodecLargestPicture(std::uint32_t handler) {
+  const OfferedCodec* codec = Find(handler);
+  return codec != nullptr ? codec->largest_picture : 0;
 }
 
 std::optional<BitmapFormat> ParseBitmapFormat(std::span<const std::uint8_t> header) {

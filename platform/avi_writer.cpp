@@ -10,7 +10,8 @@ int g_writers_open = 0;
 
 }  // namespace
 
-AviWriter::AviWriter(std::unique_ptr<media::AviFile> file) : file_(std::move(file)) {
+AviWriter::AviWriter(std::unique_ptr<media::AviFile> file, const AviOutput& output)
+    : file_(std::move(file)), output_(output) {
   ++g_writers_open;
 }
 
@@ -28,9 +29,10 @@ int AviWriter::Create(const std::string& path, std::unique_ptr<AviWriter>& write
   if (module == nullptr) return kAviErrorFileOpen;
   std::unique_ptr<AviOutput> output = AviOutput::Create(path);
   if (!output) return kAviErrorFileOpen;
+  const AviOutput& observed = *output;
   std::unique_ptr<media::AviFile> file = module->open_avi_file(std::move(output));
   if (!file) return kAviErrorFileOpen;
-  writer.reset(new AviWriter(std::move(file)));
+  writer.reset(new AviWriter(std::move(file), observed));
   return kAviOk;
 }
 
@@ -72,6 +74,14 @@ int AviWriter::Finish() {
 
 bool AviWriter::Placed() const {
   return file_->Placed();
+}
+
+int AviWriter::SystemError() const {
+  return output_.Error();
+}
+
+bool AviWriter::FilledWithFrameKept() const {
+  return output_.DiskFull() && output_.WritesWhole();
 }
 
 }  // namespace velmora

@@ -10,6 +10,7 @@ namespace velmora {
 namespace media {
 class AviFile;
 }
+class AviOutput;
 
 // AVI files with one video stream. A writer makes its file beside its
 // place, as a hidden ".part", and moves it there when it is finished with
@@ -137,10 +138,17 @@ class AviWriter {
   [[nodiscard]] int Finish();
   // Whether a file of this writer's now stands at its place.
   bool Placed() const;
+  // Why the disk took no more, or the file could not take its place: the
+  // system's error number of the first such failure; 0 for none.
+  int SystemError() const;
+  // After a write that reported kAviErrorWrite: the disk filled, and the
+  // frame still went in whole from the space held back for it.
+  bool FilledWithFrameKept() const;
 
  private:
-  explicit AviWriter(std::unique_ptr<media::AviFile> file);
+  AviWriter(std::unique_ptr<media::AviFile> file, const AviOutput& output);
   std::unique_ptr<media::AviFile> file_;
+  const AviOutput& output_;  // the file's own, living as long as it
 };
 
 // Writers made and not yet gone: none once every export has ended.
@@ -148,13 +156,17 @@ int AviWritersOpen();
 
 // The codecs this layer has, by the code each answers to, and whether one
 // takes pictures of a size (Microsoft Video 1 and Cinepak want multiples of
-// four, MS-MPEG-4 v2 even sizes).
+// four, MS-MPEG-4 v2 even sizes; each has a largest picture).
 struct AviCodec {
   std::uint32_t handler;
   const char* name;
 };
 std::span<const AviCodec> AviCodecs();
 bool AviCodecTakes(std::uint32_t handler, AviFrameSize size);
+// What a codec's sizes must be a multiple of, and its largest picture in
+// pixels; 1 and 0 for a code it does not know.
+int AviCodecSizeMultiple(std::uint32_t handler);
+std::int64_t AviCodecLargestPicture(std::uint32_t handler);
 
 // Tests see the disk as holding only `free_bytes` more for AVI files, so
 // that a full disk can be met without filling one.

@@ -1,7 +1,11 @@
 #include "app/cli/command_line.h"
 
 #include <QCommandLineParser>
+#include <cmath>
+#include <numeric>
 
+#include "app/cli/options.h"
+#include "app/cli/printable.h"
 #include "movie/frame_scanner.h"
 #include "platform/avi_writer.h"
 
@@ -18,8 +22,11 @@ constexpr char kDescription[] =
     "ends with the first frame whose scan window reaches its end marker.\n"
     "\n"
     "Exit status: 0 when every export succeeded, 1 when any failed, 2 for a usage\n"
-    "error, 130 when interrupted (the file is finished with the frames written, or\n"
-    "removed when there were none).";
+    "error, 130 when interrupted (the file is finished with the frames written; an\n"
+    "export with none leaves no file and an existing OUT as it was).";
+
+constexpr double kSlowestRate = 1;
+constexpr double kFastestRate = 240;
 
 struct CodecWord {
   const char* word;
@@ -37,7 +44,7 @@ std::optional<RangePoint> ParsePoint(const QString& text) {
   bool ok = false;
   if (text.endsWith('%')) {
     const double percent = text.chopped(1).toDouble(&ok);
-    if (!ok || percent < 0 || percent > 100) return std::nullopt;
+    if (!ok || !std::isfinite(percent) || percent < 0 || percent > 100) return std::nullopt;
     return RangePoint{std::nullopt, percent};
   }
   const int frame = text.toInt(&ok);
@@ -52,54 +59,91 @@ Invocation Usage(const QString& text) {
   return invocation;
 }
 
+QString Dashed(const CommandOption& option) {
+  return "--" + QString::fromUtf8(option.name.data(), static_cast<qsizetype>(option.name.size()));
+}
+
+// The first argument that names no option of ours, as it was written; the
+// parser would take "-export" as six short options and say only "e".
+std::optional<QString> UnknownOption(const QStringList& arguments) {
+  for (const QString& argument : arguments.mid(1)) {
+    if (argument == "--") break;
+    if (!argument.startsWith('-') || argument == "-") continue;
+    const QString name = argument.section('=', 0, 0);
+    if (name.startsWith("--")) {
+      if (FindCommandOption(name.mid(2).toStdString()) == nullptr) return name;
+      continue;
+    }
+    const bool short_known =
+        name.size() == 2 && std::any_of(CommandOptions().begin(), CommandOptions().end(),
+                                        [&](const CommandOption& option) {
+                                          return option.short_name != '\0' &&
+                                                 name[1] == QChar(option.short_name);
+                                        });
+    if (!short_known) return name;
+  }
+  return std::nullopt;
+}
+
+QString UsableOutput(const QString& option, const QString& value) {
+  if (value.isEmpty()) return option + " needs a name";
+  const QString last = value.section('/', -1);
+  if (option == "--export" && (last.isEmpty() || last == "." || last == "..")) {
+    return option + " needs a file name, not a folder: '" + Printable(value) + "'";
+  }
+  return {};
+}
+
 }  // namespace
 
 QString VersionText() {
-  return QStringLiteral("velmorascope " VELMORA_VERSION);
+  return QStringLiteral("velmorascope " VELMORA_VERSION
+                        "\nCopyright (c) the Velmorascope developers\nLicense MIT\n");
+}
+
+std::optional<FrameRate> FrameRateOf(double frames_per_second) {
+  if (!std::isfinite(frames_per_second) || frames_per_second <= 0) return std::nullopt;
+  const double whole = std::round(frames_per_second);
+  if (std::abs(frames_per_second - whole) < 1e-9) {
+    return FrameRate{static_cast<std::int32_t>(whole), 1};
+  }
+  const double ntsc = std::round(frames_per_second * 1.001);
+  if (std::abs(frames_per_second - ntsc * 1000 / 1001) < 0.0051) {
+    return FrameRate{static_cast<std::int32_t>(ntsc) * 1000, 1001};
+  }
+  const auto thousandths = static_cast<std::int32_t>(std::round(frames_per_second * 1000));
+  const std::int32_t common = std::gcd(thousandths, 1000);
+  return FrameRate{thousandths / common, static_cast<std::uint32_t>(1000 / common)};
 }
 
 Invocation ParseCommandLine(const QStringList& arguments) {
+  if (const std::optional<QString> unknown = UnknownOption(arguments)) {
+    return Usage("unknown option '" + Printable(*unknown) + "'");
+  }
   QCommandLineParser parser;
   parser.setApplicationDescription(kDescription);
-  parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-  const QCommandLineOption help({"h", "help"}, "Show this help and exit.");
-  const QCommandLineOption version({"v", "version"}, "Show the version and exit.");
-  const QCommandLineOption export_to("export", "Export MOVIE to OUT without a window.", "OUT");
-  const QCommandLineOption export_dir(
-      "export-dir", "Export each MOVIE to DIR/<movie name>.avi without a window.", "DIR");
-  const QCommandLineOption codec("codec", "raw (default), msvideo1, cinepak or msmpeg4v2.", "CODEC",
-                                 "raw");
-  const QCommandLineOption quality("quality", "The codec's quality, 0 to 100 (default 75).", "Q",
-                                   "75");
-  const QCommandLineOption fps("fps", "Frames per second, 1 to 30 (default 1).", "N", "1");
-  const QCommandLineOption from("from", "The first frame: a frame number or a percentage.",
-                                "WHERE");
-  const QCommandLineOption to("to", "The end: a frame number or a percentage.", "WHERE");
-  const QCommandLineOption overwrite("overwrite", "Replace an AVI file that already exists.");
-  const QCommandLineOption scan_window(
-      "scan-window",
-      "Read windows of BYTES (150000 to 67108864) to find each frame, for cameras whose frames "
-      "are larger than 150000 bytes; in the window and for exports.",
-      "BYTES");
-  parser.addOptions({help, version, export_to, export_dir, codec, quality, fps, from, to, overwrite,
-                     scan_window});
+  std::vector<std::pair<const CommandOption*, QCommandLineOption>> options;
+  for (const CommandOption& option : CommandOptions()) {
+    QStringList names{QString::fromUtf8(option.name.data(), qsizetype(option.name.size()))};
+    if (option.short_name != '\0') names.prepend(QString(QChar(option.short_name)));
+    options.emplace_back(
+        &option,
+        QCommandLineOption(
+            names, QString::fromUtf8(option.help.data(), qsizetype(option.help.size())),
+            QString::fromUtf8(option.value_name.data(), qsizetype(option.value_name.size()))));
+    parser.addOption(options.back().second);
+  }
   parser.addPositionalArgument("MOVIE", "The movie to show, or the movies to export.",
                                "[MOVIE...]");
-
-  // Anything else is the window's, as it always was: it looks at the first
-  // argument only.
-  bool ours = false;
-  for (const QString& argument : arguments.mid(1)) {
-    const QString name = argument.section('=', 0, 0);
-    for (const char* known : {"-h", "--help", "-v", "--version", "--export", "--export-dir",
-                              "--codec", "--quality", "--fps", "--from", "--to", "--overwrite"}) {
-      if (name == known) ours = true;
-    }
-  }
-  if (!ours) return {};
-
   if (!parser.parse(arguments)) return Usage(parser.errorText());
-  if (parser.isSet(help)) {
+  const auto set = [&](std::string_view name) {
+    return parser.isSet(QString::fromUtf8(name.data(), qsizetype(name.size())));
+  };
+  const auto value = [&](std::string_view name) {
+    return parser.value(QString::fromUtf8(name.data(), qsizetype(name.size())));
+  };
+
+  if (set("help")) {
     Invocation invocation;
     invocation.mode = Invocation::Mode::kHelp;
     invocation.text = parser.helpText();
@@ -107,59 +151,78 @@ Invocation ParseCommandLine(const QStringList& arguments) {
     invocation.text.replace("<executable_name>", "velmorascope");
     return invocation;
   }
-  if (parser.isSet(version)) {
+  if (set("version")) {
     Invocation invocation;
     invocation.mode = Invocation::Mode::kVersion;
-    invocation.text = VersionText() + "\n";
+    invocation.text = VersionText();
     return invocation;
   }
 
   Invocation invocation;
-  invocation.mode = Invocation::Mode::kExport;
+  const bool exporting = set("export") || set("export-dir");
+  invocation.mode = exporting ? Invocation::Mode::kExport : Invocation::Mode::kWindow;
+  const RunMode mode = exporting ? RunMode::kExport : RunMode::kWindow;
+  for (const auto& [option, parsed] : options) {
+    if (parser.isSet(parsed) && (option->modes & static_cast<unsigned>(mode)) == 0) {
+      return Usage(Dashed(*option) + " goes with --export or --export-dir");
+    }
+  }
   invocation.movies = parser.positionalArguments();
-  if (parser.isSet(scan_window)) {
+  if (set("scan-window")) {
     bool ok = false;
-    const qlonglong bytes = parser.value(scan_window).toLongLong(&ok);
+    const qlonglong bytes = value("scan-window").toLongLong(&ok);
     if (!ok || bytes < ScanWindowSize || bytes > kLargestScanWindow) {
       return Usage("--scan-window takes a number of bytes from 150000 to 67108864");
     }
     invocation.scan_window = bytes;
-    if (!parser.isSet(export_to) && !parser.isSet(export_dir)) {
-      invocation.mode = Invocation::Mode::kWindow;
-      return invocation;
-    }
   }
-  if (parser.isSet(export_to) == parser.isSet(export_dir)) {
+  if (!exporting) {
+    if (invocation.movies.size() > 1) return Usage("the window opens one MOVIE");
+    return invocation;
+  }
+
+  if (set("export") && set("export-dir")) {
     return Usage("give one of --export OUT and --export-dir DIR");
   }
-  if (parser.isSet(export_to)) {
-    invocation.output = parser.value(export_to);
+  if (set("export")) {
+    invocation.output = value("export");
+    if (const QString wrong = UsableOutput("--export", invocation.output); !wrong.isEmpty()) {
+      return Usage(wrong);
+    }
     if (invocation.movies.size() != 1) return Usage("--export takes exactly one MOVIE");
   } else {
-    invocation.output_folder = parser.value(export_dir);
+    invocation.output_folder = value("export-dir");
+    if (const QString wrong = UsableOutput("--export-dir", invocation.output_folder);
+        !wrong.isEmpty()) {
+      return Usage(wrong);
+    }
     if (invocation.movies.isEmpty()) return Usage("--export-dir takes one MOVIE or more");
   }
-  const QString codec_word = parser.value(codec);
-  invocation.codec = 0;
+  const QString codec_word = value("codec");
+  invocation.codec = set("codec") ? 0 : kUncompressedFrames;
   for (const CodecWord& word : kCodecWords) {
     if (codec_word == word.word) invocation.codec = word.code;
   }
-  if (invocation.codec == 0) return Usage("unknown codec '" + codec_word + "'");
-  bool ok = false;
-  invocation.quality = parser.value(quality).toInt(&ok);
+  if (invocation.codec == 0) return Usage("unknown codec '" + Printable(codec_word) + "'");
+  bool ok = true;
+  if (set("quality")) invocation.quality = value("quality").toInt(&ok);
   if (!ok || invocation.quality < 0 || invocation.quality > 100) {
     return Usage("--quality takes a whole number from 0 to 100");
   }
-  invocation.frames_per_second = parser.value(fps).toInt(&ok);
-  if (!ok || invocation.frames_per_second < 1 || invocation.frames_per_second > 30) {
-    return Usage("--fps takes a whole number from 1 to 30");
+  if (set("fps")) {
+    const double fps = value("fps").toDouble(&ok);
+    const std::optional<FrameRate> rate = FrameRateOf(fps);
+    if (!ok || !rate || fps < kSlowestRate || fps > kFastestRate) {
+      return Usage("--fps takes a number from 1 to 240");
+    }
+    invocation.frame_rate = *rate;
   }
-  if (parser.isSet(from)) {
-    invocation.from = ParsePoint(parser.value(from));
+  if (set("from")) {
+    invocation.from = ParsePoint(value("from"));
     if (!invocation.from) return Usage("--from takes a frame number or a percentage");
   }
-  if (parser.isSet(to)) {
-    invocation.to = ParsePoint(parser.value(to));
+  if (set("to")) {
+    invocation.to = ParsePoint(value("to"));
     if (!invocation.to) return Usage("--to takes a frame number or a percentage");
   }
   if (invocation.from && invocation.to) {
@@ -170,7 +233,7 @@ Invocation ParseCommandLine(const QStringList& arguments) {
       return Usage("--from must come before --to");
     }
   }
-  invocation.overwrite = parser.isSet(overwrite);
+  invocation.overwrite = set("overwrite");
   return invocation;
 }
 

@@ -13,19 +13,27 @@ struct RangePoint {
   std::optional<double> percent;
 };
 
+// Frames per second as the file holds them: rate / scale.
+struct FrameRate {
+  std::int32_t rate = 25;
+  std::uint32_t scale = 1;
+  bool operator==(const FrameRate&) const = default;
+};
+
 // What the command line asks for.
 struct Invocation {
   enum class Mode { kWindow, kHelp, kVersion, kExport, kUsageError };
   Mode mode = Mode::kWindow;
   QString text;  // the help text, or what is wrong with the command line
 
-  // An export: one movie into `output`, or each movie into the folder.
+  // The window's movie, or the movies to export: one into `output`, or
+  // each into the folder.
+  QStringList movies;
   QString output;
   QString output_folder;
-  QStringList movies;
   std::uint32_t codec = 0;  // a four-character code
   int quality = 75;         // 0 to 100
-  int frames_per_second = 1;
+  FrameRate frame_rate;
   std::optional<RangePoint> from;
   std::optional<RangePoint> to;
   bool overwrite = false;
@@ -33,12 +41,17 @@ struct Invocation {
   std::optional<std::int64_t> scan_window;
 };
 
-// Reads the arguments (the program's name first). A command line without
-// any of our options opens the window as it always has, whatever else it
-// holds. With --scan-window alone, the window opens on the first MOVIE.
+// Reads the arguments (the program's name first), every option from the
+// one table of them. An option that is not ours, or one the mode does not
+// take, is a usage error; a movie whose name starts with '-' follows "--".
 Invocation ParseCommandLine(const QStringList& arguments);
 
-// "velmorascope <version>".
+// A number of frames per second as the file holds it: whole numbers as
+// they are, the NTSC rates (29.97, 23.976, 59.94...) as N*1000/1001, the
+// rest to a thousandth. Nothing for a number that is not finite.
+std::optional<FrameRate> FrameRateOf(double frames_per_second);
+
+// "velmorascope <version>" and the licence.
 QString VersionText();
 
 }  // namespace velmora

@@ -1,19 +1,26 @@
 #include "app/cli/command_line_export.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <atomic>
 #include <cmath>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
+#include <limits>
+#include <map>
 
+#include "app/cli/output_place.h"
+#include "app/cli/printable.h"
+#include "app/cli/progress_line.h"
 #include "export/avi_sink.h"
 #include "export/export_job.h"
 #include "export/threaded_sink.h"
 #include "movie/frame_scanner.h"
+#include "movie/jpeg_decoder.h"
 #include "movie/player/player.h"
 #include "platform/read_only_file.h"
 
@@ -25,6 +32,8 @@ std::atomic<bool> g_interrupted{false};
 extern "C" void Interrupt(int) {
   g_interrupted = true;
 }
+
+constexpr std::int64_t kNoEnd = std::numeric_limits<std::int64_t>::max();
 
 // The codec given on the command line, with nothing to ask.
 class GivenCodec : public CodecChooser {
@@ -45,6 +54,32 @@ std::int64_t OffsetAt(double percent, std::int64_t size) {
   return static_cast<std::int64_t>(std::nearbyint(percent / 100.0 * static_cast<double>(size)));
 }
 
+QString CodecWord(std::uint32_t handler) {
+  if (handler == kUncompressedFrames) return "raw";
+  if (handler == FourCC("msvc")) return "msvideo1";
+  if (handler == FourCC("cvid")) return "cinepak";
+  return "msmpeg4v2";
+}
+
+// What stands in the way of a codec taking pictures of a size; nothing
+// when it takes them.
+std::optional<QString> CodecRefusal(std::uint32_t handler, int width, int height) {
+  const QString size = QString("%1x%2").arg(width).arg(height);
+  const int multiple = AviCodecSizeMultiple(handler);
+  if (width % multiple != 0 || height % multiple != 0) {
+    return CodecWord(handler) + " takes only sizes that are multiples of " +
+           QString::number(multiple) + ", not " + size;
+  }
+  const std::int64_t largest = AviCodecLargestPicture(handler);
+  if (std::int64_t{width} * height > largest) {
+    return CodecWord(handler) + " takes pictures of at most " + QString::number(largest) +
+           " pixels, not " + size;
+  }
+  return std::nullopt;
+}
+
+enum class Outcome { kWritten, kFailed, kInterrupted };
+
 // One movie into one file.
 class MovieExport {
  public:
@@ -55,15 +90,26 @@ class MovieExport {
         err_(err),
         terminal_(::isatty(::fileno(err)) == 1) {}
 
-  // True when the file was written.
-  bool Run() {
+  Outcome Run() {
     const std::string out = QFile::encodeName(output_).toStdString();
-    if (!invocation_.overwrite && std::filesystem::exists(std::filesystem::path(out))) {
-      return Fail(output_, "the file exists; --overwrite replaces it");
+    if (const std::optional<PlaceProblem> problem =
+            OutputPlaceProblem(out, invocation_.overwrite)) {
+      return Fail(QFile::decodeName(problem->path.c_str()),
+                  QString::fromStdString(problem->message));
     }
+    struct stat before {};
+    const bool replacing = ::stat(out.c_str(), &before) == 0;
+
     player_.SetScanWindow(invocation_.scan_window.value_or(ScanWindowSize));
     try {
       player_.Open(movie_);
+    } catch (const JpegError& error) {
+      QString text = QString::fromUtf8(error.what());
+      if (error.NoWholeFrame()) {
+        text += ": no whole frame in the first " + QString::number(player_.ScanWindow()) +
+                " bytes; frames of larger cameras need --scan-window";
+      }
+      return Fail(movie_, text);
     } catch (const std::exception& error) {
       return Fail(movie_, QString::fromUtf8(error.what()));
     }
@@ -71,100 +117,146 @@ class MovieExport {
     if (SameFile(out, QFile::encodeName(movie_).toStdString())) {
       return Fail(output_, "is the movie being exported; choose another name");
     }
-    if (!GoToFirstFrame()) return Fail(movie_, "no frame in the range");
+    const Start start = GoToFirstFrame();
+    if (start == Start::kInterrupted) return Interrupted();
+    if (start == Start::kNoFrame || RangeIsEmpty()) return Fail(movie_, "no frame in the range");
+    if (const JpegPicture* picture = player_.Picture()) {
+      const std::optional<QString> refusal =
+          CodecRefusal(invocation_.codec, picture->header().width, picture->header().height);
+      if (refusal) return Fail(movie_, *refusal);
+    }
 
     GivenCodec codec(invocation_);
-    AviSink avi(out, {true, invocation_.frames_per_second}, codec);
+    AviSinkOptions options;
+    options.ask_for_codec = true;
+    options.frames_per_second = invocation_.frame_rate.rate;
+    options.frame_scale = invocation_.frame_rate.scale;
+    // A file replaces nothing unless it is a whole export with frames.
+    options.place_empty_file = false;
+    options.place_failed_file = !replacing;
+    AviSink avi(out, options, codec);
     // Without a window the next frame is decoded while this one is encoded.
     ThreadedSink sink(avi);
     ExportJob job(player_);
-    QString said;
-    QObject::connect(&job, &ExportJob::noticed, [&](ExportJob::Notice notice) {
-      if (said.isEmpty()) said = NoticeText(notice);
+    std::optional<ExportJob::Notice> notice;
+    QString failure;
+    QObject::connect(&job, &ExportJob::noticed, [&](ExportJob::Notice noticed) {
+      if (!notice) notice = noticed;
     });
     QObject::connect(&job, &ExportJob::failed, [&](Command command, const QString& text) {
-      if (command != Command::kExportFrame && said.isEmpty()) said = text;
+      if (command != Command::kExportFrame && failure.isEmpty()) failure = text;
     });
+    ProgressLine progress(err_, QFileInfo(movie_).fileName());
     QObject::connect(&job, &ExportJob::frameWritten, [&](int frames) {
       if (g_interrupted) job.RequestStop();
-      Progress(frames);
+      if (terminal_) progress.Update(frames, Done(frames));
     });
-    clock_.start();
+    if (g_interrupted) return Interrupted();
     job.Run(sink, Bounds());
-    if (terminal_) std::fputs("\r\033[K", err_);
+    progress.Clear();
 
-    const bool interrupted = g_interrupted;
-    if (interrupted && job.FramesWritten() == 0) std::filesystem::remove(out);
-    if (!said.isEmpty()) {
-      // A file of no frames that this run made says nothing a person wants.
-      if (job.FramesWritten() == 0 && job.state() == ExportJob::State::kFinished) {
-        std::filesystem::remove(out);
-      }
-      return Fail(movie_, said);
+    const int frames = avi.FramesWritten();
+    if (notice == ExportJob::Notice::kWriteError) {
+      const QString cause = avi.SystemError() != 0
+                                ? QString::fromUtf8(std::strerror(avi.SystemError()))
+                                : NoticeText(*notice);
+      const QString kept = frames > 0 && !replacing ? QString("%1 frames kept").arg(frames)
+                           : replacing              ? "the file as it was"
+                                                    : "nothing written";
+      return Fail(output_, cause + " (" + kept + ")");
     }
+    if (notice == ExportJob::Notice::kUnsuitable) {
+      return Fail(output_, "the codec refused the frames (" + NoticeText(*notice) + ")");
+    }
+    if (notice) return Fail(movie_, NoticeText(*notice));
+    if (!failure.isEmpty()) return Fail(movie_, failure);
+    if (frames == 0) return g_interrupted ? Interrupted() : Fail(output_, "nothing written");
     if (job.state() != ExportJob::State::kFinished) return Fail(output_, "not written");
-    std::fprintf(err_, "velmorascope: %s: %d frames to %s, %d damaged%s\n", qPrintable(movie_),
-                 job.FramesWritten(), qPrintable(output_), job.DamagedFrames(),
-                 interrupted ? ", interrupted" : "");
-    return true;
+    std::fprintf(err_, "velmorascope: %s: %d frames to %s, %d damaged%s\n",
+                 qPrintable(Printable(movie_)), frames, qPrintable(Printable(output_)),
+                 job.DamagedFrames(), g_interrupted ? ", interrupted" : "");
+    return g_interrupted ? Outcome::kInterrupted : Outcome::kWritten;
   }
 
  private:
-  bool Fail(const QString& file, const QString& message) {
-    std::fprintf(err_, "velmorascope: %s: %s\n", qPrintable(file), qPrintable(message));
-    return false;
+  enum class Start { kThere, kNoFrame, kInterrupted };
+
+  Outcome Fail(const QString& file, const QString& message) {
+    std::fprintf(err_, "velmorascope: %s: %s\n", qPrintable(Printable(file)),
+                 qPrintable(Printable(message)));
+    return Outcome::kFailed;
+  }
+  Outcome Interrupted() {
+    std::fprintf(err_, "velmorascope: %s: interrupted; nothing written\n",
+                 qPrintable(Printable(movie_)));
+    return Outcome::kInterrupted;
   }
 
-  // The frame on screen becomes the first at or after --from.
-  bool GoToFirstFrame() {
+  // A step on towards the range's start, passing a stretch without frame
+  // ends in one go as the export's own loop does.
+  bool StepOn() {
+    const Stepped stepped = player_.StepForward();
+    if (stepped == Stepped::kNothingNew) return false;
+    if (stepped == Stepped::kCrept) player_.SkipCreep(kNoEnd);
+    ++index_;
+    return true;
+  }
+
+  // The frame on screen becomes the first at or after --from; its number
+  // and where it starts are kept, so that --to can be compared with it in
+  // either unit.
+  Start GoToFirstFrame() {
     const std::optional<RangePoint>& from = invocation_.from;
     if (from && from->frame) {
-      for (int k = 0; k < *from->frame; ++k) {
-        if (player_.StepForward() == Stepped::kNothingNew) return false;
+      while (index_ < *from->frame) {
+        if (g_interrupted) return Start::kInterrupted;
+        first_start_ = player_.CurrentPos();
+        if (!StepOn()) return Start::kNoFrame;
       }
     } else if (from && from->percent) {
       const std::int64_t offset = OffsetAt(*from->percent, player_.MovieSize());
-      std::int64_t start = 0;  // of the frame on screen
-      while (start < offset) {
-        start = player_.CurrentPos();
-        if (player_.StepForward() == Stepped::kNothingNew) return false;
+      while (first_start_ < offset) {
+        if (g_interrupted) return Start::kInterrupted;
+        first_start_ = player_.CurrentPos();
+        if (!StepOn()) return Start::kNoFrame;
       }
     }
-    return player_.Picture() != nullptr;
+    return player_.Picture() != nullptr ? Start::kThere : Start::kNoFrame;
   }
 
-  ExportBounds Bounds() {
+  bool RangeIsEmpty() const {
+    const std::optional<RangePoint>& to = invocation_.to;
+    if (!to) return false;
+    if (to->frame) return index_ >= *to->frame;
+    return first_start_ >= OffsetAt(*to->percent, player_.MovieSize());
+  }
+
+  std::int64_t EndOffset() const {
+    const std::optional<RangePoint>& to = invocation_.to;
+    return to && to->percent ? OffsetAt(*to->percent, player_.MovieSize()) : kNoEnd;
+  }
+
+  ExportBounds Bounds() const {
     ExportBounds bounds;
     bounds.write_frame_on_screen = true;
     bounds.measure = ExportBounds::Measure::kNextFrameStart;
-    const std::optional<RangePoint>& to = invocation_.to;
-    const std::int64_t size = player_.MovieSize();
-    const std::int64_t end =
-        to && to->percent ? OffsetAt(*to->percent, size) : std::numeric_limits<std::int64_t>::max();
+    const std::int64_t end = EndOffset();
     bounds.end = [end] { return end; };
-    if (to && to->frame) {
-      const int first = invocation_.from && invocation_.from->frame ? *invocation_.from->frame : 0;
-      bounds.frame_limit = *to->frame - first;
-    }
+    if (invocation_.to && invocation_.to->frame)
+      bounds.frame_limit = *invocation_.to->frame - index_;
     return bounds;
   }
 
-  void Progress(int frames) {
-    if (!terminal_) return;
-    const double seconds = static_cast<double>(clock_.elapsed()) / 1000.0;
-    const double rate = seconds > 0 ? frames / seconds : 0;
-    const std::int64_t done = player_.CurrentPos();
-    const std::int64_t total = player_.MovieSize();
-    const double left =
-        done > 0 && rate > 0
-            ? (static_cast<double>(total - done) / static_cast<double>(done)) * seconds
-            : 0;
-    const int width = 30;
-    const int filled = total > 0 ? static_cast<int>(width * done / total) : 0;
-    std::fprintf(err_, "\r\033[K%s [%.*s%*s] %d frames  %.1f fps  %.0f s left",
-                 qPrintable(QFileInfo(movie_).fileName()), filled, "##############################",
-                 width - filled, "", frames, rate, left);
-    std::fflush(err_);
+  // The part of the range written, by frames when the range ends at one.
+  double Done(int frames) const {
+    if (invocation_.to && invocation_.to->frame) {
+      return static_cast<double>(frames) / std::max(1, *invocation_.to->frame - index_);
+    }
+    const std::int64_t end = std::min(EndOffset(), player_.MovieSize());
+    const std::int64_t length = end - first_start_;
+    return length > 0 ? static_cast<double>(player_.CurrentPos() - first_start_) /
+                            static_cast<double>(length)
+                      : 1.0;
   }
 
   const Invocation& invocation_;
@@ -173,7 +265,8 @@ class MovieExport {
   std::FILE* err_;
   bool terminal_;
   Player player_{Player::kShortestDelay};
-  QElapsedTimer clock_;
+  int index_ = 0;                 // the number of the frame on screen
+  std::int64_t first_start_ = 0;  // where the range's first frame starts
 };
 
 QString OutputFor(const Invocation& invocation, const QString& movie) {
@@ -181,19 +274,58 @@ QString OutputFor(const Invocation& invocation, const QString& movie) {
   return invocation.output_folder + "/" + QFileInfo(movie).completeBaseName() + ".avi";
 }
 
+// The same file whatever the spelling: a second movie of the same name
+// must not replace the first one's output.
+std::string SamePlaceKey(const QString& output) {
+  std::error_code error;
+  const std::filesystem::path path(QFile::encodeName(output).toStdString());
+  const std::filesystem::path key = std::filesystem::weakly_canonical(path, error);
+  return error ? path.lexically_normal().string() : key.string();
+}
+
+void Catch(int signal, void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  ::sigemptyset(&action.sa_mask);
+  ::sigaction(signal, &action, nullptr);
+}
+
 }  // namespace
 
 int RunCommandLineExport(const Invocation& invocation, std::FILE* err) {
-  struct sigaction action {};
-  action.sa_handler = Interrupt;
-  ::sigemptyset(&action.sa_mask);
-  ::sigaction(SIGINT, &action, nullptr);
-  ::sigaction(SIGTERM, &action, nullptr);
+  // A closed terminal finishes the file as Ctrl-C does; a closed stderr
+  // must not end a batch.
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) Catch(signal, Interrupt);
+  Catch(SIGPIPE, SIG_IGN);
 
+  if (!invocation.output_folder.isEmpty()) {
+    if (const std::optional<PlaceProblem> problem =
+            OutputFolderProblem(QFile::encodeName(invocation.output_folder).toStdString())) {
+      std::fprintf(err, "velmorascope: %s: %s\n",
+                   qPrintable(Printable(QFile::decodeName(problem->path.c_str()))),
+                   problem->message.c_str());
+      return 1;
+    }
+  }
   bool all_written = true;
+  std::map<std::string, QString> written;  // by place, the movie that went there
   for (const QString& movie : invocation.movies) {
-    MovieExport one(invocation, movie, OutputFor(invocation, movie), err);
-    if (!one.Run()) all_written = false;
+    const QString output = OutputFor(invocation, movie);
+    const std::string key = SamePlaceKey(output);
+    if (const auto first = written.find(key); first != written.end()) {
+      std::fprintf(err, "velmorascope: %s: already written from %s in this run; kept\n",
+                   qPrintable(Printable(output)), qPrintable(Printable(first->second)));
+      all_written = false;
+      continue;
+    }
+    Outcome outcome = Outcome::kFailed;
+    try {
+      outcome = MovieExport(invocation, movie, output, err).Run();
+    } catch (const std::exception& error) {
+      std::fprintf(err, "velmorascope: %s: %s\n", qPrintable(Printable(movie)), error.what());
+    }
+    if (outcome == Outcome::kWritten) written.emplace(key, movie);
+    if (outcome == Outcome::kFailed) all_written = false;
     if (g_interrupted) return 130;
   }
   return all_written ? 0 : 1;

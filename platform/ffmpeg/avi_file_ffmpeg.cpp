@@ -62,9 +62,9 @@ class File : public media::AviFile {
 
   int AddStream(const AviStreamInfo& info) override {
     if (stream_ != nullptr) return kAviErrorBadParameter;  // one stream a file
-    if (info.type != kStreamTypeVideo || info.rate <= 0 || info.rate > kAviLargestRate ||
-        info.scale == 0 || info.frame_right <= info.frame_left ||
-        info.frame_bottom <= info.frame_top) {
+    if (info.type != kStreamTypeVideo || info.rate <= 0 || info.scale == 0 ||
+        std::int64_t{info.rate} > std::int64_t{kAviLargestRate} * info.scale ||
+        info.frame_right <= info.frame_left || info.frame_bottom <= info.frame_top) {
       return kAviErrorBadParameter;
     }
     stream_ = avformat_new_stream(context_.get(), nullptr);
@@ -263,7 +263,7 @@ class File : public media::AviFile {
 
 std::unique_ptr<media::AviFile> OpenFfmpegAviFile(std::unique_ptr<media::AviBytes> bytes) {
   // The libraries' notes are for their developers, not for a viewer's users.
-  av_log_set_level(AV_LOG_ERROR);
+  av_log_set_level(AV_LOG_QUIET);
   auto file = std::make_unique<File>(std::move(bytes));
   if (file->Open() != kAviOk) return nullptr;
   return file;

@@ -38,7 +38,15 @@ class AviOutput final : public media::AviBytes {
   // false when it could not, and then the place is left as it was.
   bool Commit() override;
 
+  // The system's error (an errno value) of the first write, space or move
+  // that failed; 0 while none has.
+  int Error() const { return error_; }
+  // Every write went in whole, from the space held back if need be.
+  bool WritesWhole() const { return !write_failed_; }
+
  private:
+  bool Failed();
+  bool WriteFailed();
   AviOutput(int fd, std::string temp_path, std::string place);
   bool GrowBy(std::int64_t bytes, int fd, std::int64_t at);
   void GiveUpHeldSpace();
@@ -54,6 +62,8 @@ class AviOutput final : public media::AviBytes {
   std::int64_t held_ = 0;
   bool disk_full_ = false;
   bool committed_ = false;
+  int error_ = 0;
+  bool write_failed_ = false;
 };
 
 }  // namespace velmora

@@ -63,6 +63,16 @@ AviOutput::~AviOutput() {
   if (!committed_) ::unlink(temp_path_.c_str());
 }
 
+bool AviOutput::Failed() {
+  if (error_ == 0) error_ = errno;
+  return false;
+}
+
+bool AviOutput::WriteFailed() {
+  write_failed_ = true;
+  return Failed();
+}
+
 bool AviOutput::GrowBy(std::int64_t bytes, int fd, std::int64_t at) {
   if (!Fits(bytes)) {
     errno = ENOSPC;
@@ -104,17 +114,20 @@ bool AviOutput::HoldBack(std::int64_t bytes) {
       return true;
     }
   }
-  return false;
+  return Failed();
 }
 
 bool AviOutput::Write(std::span<const std::uint8_t> bytes) {
   const auto length = static_cast<std::int64_t>(bytes.size());
   const std::int64_t growth = std::max<std::int64_t>(0, position_ + length - size_);
   if (!Fits(growth)) {
-    if (held_fd_ < 0) return false;
+    errno = ENOSPC;
+    if (held_fd_ < 0) return WriteFailed();
     GiveUpHeldSpace();
     disk_full_ = true;
-    if (!Fits(growth)) return false;
+    if (error_ == 0) error_ = ENOSPC;
+    errno = ENOSPC;
+    if (!Fits(growth)) return WriteFailed();
   }
   std::int64_t done = 0;
   while (done < length) {
@@ -124,9 +137,11 @@ bool AviOutput::Write(std::span<const std::uint8_t> bytes) {
     if (n < 0 && IsDiskFull(errno) && held_fd_ >= 0) {
       GiveUpHeldSpace();
       disk_full_ = true;
+      if (error_ == 0) error_ = ENOSPC;
       continue;
     }
-    if (n <= 0) return false;
+    if (n == 0) errno = ENOSPC;
+    if (n <= 0) return WriteFailed();
     done += n;
   }
   Take(growth);
@@ -154,11 +169,11 @@ std::int64_t AviOutput::Seek(std::int64_t offset, int whence) {
 }
 
 bool AviOutput::Commit() {
-  if (::fsync(fd_) != 0) return false;
+  if (::fsync(fd_) != 0) return Failed();
   struct stat existing {};
   const bool replaces = ::stat(place_.c_str(), &existing) == 0;
   ::fchmod(fd_, replaces ? existing.st_mode & 07777 : NewFileMode());
-  if (::rename(temp_path_.c_str(), place_.c_str()) != 0) return false;
+  if (::rename(temp_path_.c_str(), place_.c_str()) != 0) return Failed();
   committed_ = true;
   return true;
 }

@@ -22,6 +22,17 @@ int Unique(const std::filesystem::path& folder, const std::string& name, const s
   return ::mkostemps(created.data(), static_cast<int>(suffix.size()), O_CLOEXEC);
 }
 
+// The kernel's rule for protected links, kept when it is switched off: in a
+// sticky folder anyone may write to (/tmp), a link planted by another user
+// is not followed, so that no one can point our write at someone's file.
+bool MayFollow(const std::filesystem::path& link, const struct stat& info) {
+  const std::filesystem::path folder = link.has_parent_path() ? link.parent_path() : ".";
+  struct stat shared {};
+  if (::stat(folder.c_str(), &shared) != 0) return true;
+  const bool open_to_all = (shared.st_mode & S_ISVTX) != 0 && (shared.st_mode & S_IWOTH) != 0;
+  return !open_to_all || info.st_uid == ::geteuid() || info.st_uid == shared.st_uid;
+}
+
 }  // namespace
 
 std::optional<std::string> FollowLinks(const std::string& path) {
@@ -29,6 +40,10 @@ std::optional<std::string> FollowLinks(const std::string& path) {
   for (int hop = 0; hop < 40; ++hop) {
     struct stat info {};
     if (::lstat(place.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return place.string();
+    if (!MayFollow(place, info)) {
+      errno = EACCES;
+      return std::nullopt;
+    }
     std::string target(PATH_MAX, '\0');
     const ssize_t length = ::readlink(place.c_str(), target.data(), target.size());
     if (length < 0) return place.string();

@@ -9,7 +9,8 @@ namespace velmora {
 
 // The file a write to `path` lands in: links followed to their end, a
 // dangling link giving the path it points to. Nothing when the links go
-// round in a circle.
+// round in a circle (ELOOP), or when a link in a sticky folder open to all
+// was planted by someone else (EACCES).
 std::optional<std::string> FollowLinks(const std::string& path);
 
 // A new, empty file beside `place`, hidden, readable by its owner only; the

@@ -4,14 +4,22 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <unistd.h>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
+
+#include <QFile>
+#include <cmath>
 #include <csignal>
 #include <filesystem>
+#include <limits>
 
+#include "app/cli/command_line.h"
+#include "app/cli/options.h"
 #include "ffprobe.h"
 #include "jpeg_fixtures.h"
+#include "qt_printers.h"
 #include "temp_dir.h"
 
 namespace velmora {
@@ -86,9 +94,34 @@ TEST_F(CommandLineTest, EachCommandLineGivesItsStatusItsWordsAndItsFile) {
       {"the whole movie", {"--export", "OUT", "MOVIE"}, 0, "velmorascope: MOVIE: 8 frames", 8},
       {"frame numbers", {"--export", "OUT", "--from", "2", "--to", "5", "MOVIE"}, 0, "", 3},
       {"percentages", {"--export", "OUT", "--from", "25%", "--to", "75%", "MOVIE"}, 0, "", 4},
+      {"a percentage, then a frame",
+       {"--export", "OUT", "--from", "25%", "--to", "5", "MOVIE"},
+       0,
+       "",
+       3},
       {"from only", {"--export", "OUT", "--from", "6", "MOVIE"}, 0, "", 2},
+      {"options after the movie",
+       {"--export", "OUT", "MOVIE", "--scan-window", "200000"},
+       0,
+       "",
+       8},
       {"from past the end",
        {"--export", "OUT", "--from", "9", "MOVIE"},
+       1,
+       "velmorascope: MOVIE: no frame in the range",
+       -1},
+      {"to frame 0",
+       {"--export", "OUT", "--to", "0", "MOVIE"},
+       1,
+       "velmorascope: MOVIE: no frame in the range",
+       -1},
+      {"to 0%",
+       {"--export", "OUT", "--to", "0%", "MOVIE"},
+       1,
+       "velmorascope: MOVIE: no frame in the range",
+       -1},
+      {"a frame past a percentage",
+       {"--export", "OUT", "--from", "6", "--to", "10%", "MOVIE"},
        1,
        "velmorascope: MOVIE: no frame in the range",
        -1},
@@ -97,8 +130,19 @@ TEST_F(CommandLineTest, EachCommandLineGivesItsStatusItsWordsAndItsFile) {
        2,
        "velmorascope: --from must come before --to",
        -1},
+      {"not a number",
+       {"--export", "OUT", "--from", "nan%", "MOVIE"},
+       2,
+       "velmorascope: --from takes",
+       -1},
+      {"not finite",
+       {"--export", "OUT", "--to", "inf%", "MOVIE"},
+       2,
+       "velmorascope: --to takes",
+       -1},
       {"fps 0", {"--export", "OUT", "--fps", "0", "MOVIE"}, 2, "velmorascope: --fps takes", -1},
-      {"fps 31", {"--export", "OUT", "--fps", "31", "MOVIE"}, 2, "velmorascope: --fps takes", -1},
+      {"fps 241", {"--export", "OUT", "--fps", "241", "MOVIE"}, 2, "velmorascope: --fps takes", -1},
+      {"fps nan", {"--export", "OUT", "--fps", "nan", "MOVIE"}, 2, "velmorascope: --fps takes", -1},
       {"an unknown codec",
        {"--export", "OUT", "--codec", "xvid", "MOVIE"},
        2,
@@ -109,16 +153,64 @@ TEST_F(CommandLineTest, EachCommandLineGivesItsStatusItsWordsAndItsFile) {
        2,
        "velmorascope: --export takes exactly one MOVIE",
        -1},
-      {"an unknown option",
-       {"--export", "OUT", "--bogus", "MOVIE"},
+      {"an empty OUT", {"--export", "", "MOVIE"}, 2, "velmorascope: --export needs a name", -1},
+      {"an OUT naming a folder",
+       {"--export", "out/", "MOVIE"},
        2,
-       "velmorascope: Unknown option 'bogus'.",
+       "velmorascope: --export needs a file name",
+       -1},
+      {"an empty DIR",
+       {"--export-dir", "", "MOVIE"},
+       2,
+       "velmorascope: --export-dir needs a name",
+       -1},
+      {"a mistyped option",
+       {"--exprot", "OUT", "MOVIE"},
+       2,
+       "velmorascope: unknown option '--exprot'\nTry 'velmorascope --help'",
+       -1},
+      {"an unknown option",
+       {"--export", "OUT", "--bogus=1", "MOVIE"},
+       2,
+       "velmorascope: unknown option '--bogus'",
+       -1},
+      {"an unknown short option", {"-V"}, 2, "velmorascope: unknown option '-V'", -1},
+      {"a long option with one dash",
+       {"-export", "OUT", "MOVIE"},
+       2,
+       "velmorascope: unknown option '-export'",
+       -1},
+      {"an export option without an export",
+       {"--codec", "raw", "MOVIE"},
+       2,
+       "velmorascope: --codec goes with --export or --export-dir",
+       -1},
+      {"the window without a display",
+       {"MOVIE"},
+       1,
+       "velmorascope: no display; use --export to export without one",
+       -1},
+      {"the window's scan window without a display",
+       {"--scan-window", "200000", "MOVIE"},
+       1,
+       "velmorascope: no display",
        -1},
       {"a missing movie",
        {"--export", "OUT", "missing.mjpg"},
        1,
        "velmorascope: missing.mjpg: Cannot open file",
        -1},
+      {"a missing folder",
+       {"--export", "nowhere/x.avi", "MOVIE"},
+       1,
+       "velmorascope: nowhere: no such folder",
+       -1},
+      {"a file for a folder",
+       {"--export", "movie.mjpg/x.avi", "MOVIE"},
+       1,
+       "velmorascope: movie.mjpg: not a folder",
+       -1},
+      {"a folder for OUT", {"--export", "home", "MOVIE"}, 1, "velmorascope: home: is a folder", -1},
   };
   const QString movie = Movie("movie.mjpg", 8);
   const QString out = Path("out.avi");
@@ -148,7 +240,8 @@ TEST_F(CommandLineTest, HelpAndVersionNeedNoDisplay) {
   EXPECT_TRUE(help.err.isEmpty());
   const Ran version = Run({"--version"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "velmorascope " VELMORA_VERSION "\n");
+  EXPECT_EQ(version.out, "velmorascope " VELMORA_VERSION
+                         "\nCopyright (c) the Velmorascope developers\nLicense MIT\n");
 }
 
 // FFmpeg and libcanberra cost every start their loading: they come with the
@@ -227,7 +320,7 @@ TEST_F(CommandLineTest, UnreadableMoviesAndUnwritablePlacesAreReportedAndTheRest
   testing::WriteFile(dir_.File("not-a-folder"), {'x'});
   const Ran unwritable = Run({"--export", Path("not-a-folder/out.avi"), first});
   EXPECT_EQ(unwritable.status, 1);
-  EXPECT_EQ(unwritable.err, "velmorascope: " + first + ": Error during Write to AVI File.\n");
+  EXPECT_EQ(unwritable.err, "velmorascope: " + Path("not-a-folder") + ": not a folder\n");
 }
 
 TEST_F(CommandLineTest, ALargerScanWindowExportsFramesTheDefaultOneCannotRead) {
@@ -271,6 +364,235 @@ TEST_F(CommandLineTest, AnInterruptFinishesTheFileWithTheFramesWritten) {
   EXPECT_GT(written, 0);
   EXPECT_LT(written, 600);
   EXPECT_FALSE(std::filesystem::exists(part));
+}
+
+// The signal's handler is in place: a signal sent now is the program's to
+// handle, never its death.
+bool Catches(qint64 pid, int signal) {
+  QFile status(QString("/proc/%1/status").arg(pid));
+  if (!status.open(QIODevice::ReadOnly)) return false;
+  for (const QByteArray& line : status.readAll().split('\n')) {
+    if (line.startsWith("SigCgt:")) {
+      return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signal - 1) & 1) != 0;
+    }
+  }
+  return false;
+}
+
+TEST_F(CommandLineTest, AFailedOrInterruptedExportLeavesAnExistingFileAsItWas) {
+  const ByteVector old{'o', 'l', 'd', ' ', 'c', 'l', 'i', 'p'};
+  const QString out = Path("old.avi");
+  const auto kept = [&] {
+    EXPECT_EQ(testing::ReadFile(out.toStdString()), old);
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
+      EXPECT_NE(entry.path().extension(), ".part") << "left behind: " << entry.path();
+    }
+  };
+  // Refused before anything is encoded.
+  testing::WriteFile(dir_.File("odd.mjpg"), testing::ColourFrame(66, 50));
+  testing::WriteFile(dir_.File("huge.mjpg"), testing::GreyFrame(4100, 2200));
+  struct Refusal {
+    QString movie;
+    const char* codec;
+    const char* err;
+  };
+  for (const Refusal& r :
+       {Refusal{Path("odd.mjpg"), "msvideo1",
+                "msvideo1 takes only sizes that are multiples of 4, not 66x50"},
+        Refusal{Path("huge.mjpg"), "cinepak",
+                "cinepak takes pictures of at most 8847360 pixels, not 4100x2200"}}) {
+    SCOPED_TRACE(r.codec);
+    testing::WriteFile(out.toStdString(), old);
+    const Ran ran = Run({"--export", out, "--overwrite", "--codec", r.codec, r.movie});
+    EXPECT_EQ(ran.status, 1);
+    EXPECT_EQ(ran.err, "velmorascope: " + r.movie + ": " + r.err + "\n");
+    kept();
+  }
+
+  // Interrupted before the first frame: on the way to --from, through a
+  // long movie of small frames.
+  testing::WriteFile(dir_.File("many.mjpg"),
+                     testing::Join(std::vector<ByteVector>(150000, testing::GreyFrame(8, 8))));
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    testing::WriteFile(out.toStdString(), old);
+    std::unique_ptr<QProcess> process(
+        Start({"--export", out, "--overwrite", "--from", "149999", Path("many.mjpg")}));
+    for (int wait = 0; wait < 1000 && !Catches(process->processId(), signal); ++wait) {
+      QThread::msleep(5);
+    }
+    QThread::msleep(100);
+    ::kill(static_cast<pid_t>(process->processId()), signal);
+    ASSERT_TRUE(process->waitForFinished(60000));
+    EXPECT_EQ(process->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process->exitCode(), 130);
+    EXPECT_EQ(QString::fromLocal8Bit(process->readAllStandardError()),
+              "velmorascope: " + Path("many.mjpg") + ": interrupted; nothing written\n");
+    kept();
+  }
+}
+
+// A disk of 1 MiB, mounted for the test where the system lets us.
+class SmallDisk {
+ public:
+  explicit SmallDisk(const std::string& folder) : folder_(folder) {
+    std::filesystem::create_directories(folder);
+    mounted_ = QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=1m", "tmpfs",
+                                           QString::fromStdString(folder)}) == 0;
+  }
+  ~SmallDisk() {
+    if (mounted_) QProcess::execute("umount", {QString::fromStdString(folder_)});
+  }
+  bool mounted() const { return mounted_; }
+
+ private:
+  std::string folder_;
+  bool mounted_ = false;
+};
+
+TEST_F(CommandLineTest, AFullDiskIsNamedWithTheFramesKeptAndReplacesNothing) {
+  SmallDisk disk(dir_.File("small"));
+  if (!disk.mounted()) GTEST_SKIP() << "no tmpfs can be mounted here";
+  const QString movie = Movie("movie.mjpg", 200);
+  const QString fresh = Path("small/fresh.avi");
+  const Ran full = Run({"--export", fresh, movie});
+  EXPECT_EQ(full.status, 1);
+  const QRegularExpression said("^velmorascope: " + QRegularExpression::escape(fresh) +
+                                ": No space left on device \\((\\d+) frames kept\\)\n$");
+  const QRegularExpressionMatch match = said.match(full.err);
+  ASSERT_TRUE(match.hasMatch()) << full.err.toStdString();
+  EXPECT_GT(match.captured(1).toInt(), 0);
+  EXPECT_EQ(FramesIn(fresh), match.captured(1).toInt());
+
+  const ByteVector old(1000, 'o');
+  const QString replaced = Path("small/old.avi");
+  std::filesystem::remove(fresh.toStdString());
+  testing::WriteFile(replaced.toStdString(), old);
+  const Ran kept = Run({"--export", replaced, "--overwrite", movie});
+  EXPECT_EQ(kept.status, 1);
+  EXPECT_EQ(kept.err,
+            "velmorascope: " + replaced + ": No space left on device (the file as it was)\n");
+  EXPECT_EQ(testing::ReadFile(replaced.toStdString()), old);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path() / "small"),
+                          std::filesystem::directory_iterator()),
+            1);
+}
+
+TEST_F(CommandLineTest, ABatchNeverReplacesItsOwnFilesAndOutlivesAClosedStderr) {
+  std::filesystem::create_directories(dir_.path() / "a");
+  std::filesystem::create_directories(dir_.path() / "b");
+  std::filesystem::create_directories(dir_.path() / "out");
+  const QString first = Movie("a/cam.mjpg", 3);
+  const QString second = Movie("b/cam.mjpg", 5);
+  const QString other = Movie("b/other.mjpg", 2);
+  const Ran same = Run({"--export-dir", Path("out"), "--overwrite", first, second, other});
+  EXPECT_EQ(same.status, 1);
+  EXPECT_TRUE(same.err.contains("velmorascope: " + Path("out") + "/cam.avi: already written from " +
+                                first + " in this run; kept\n"))
+      << same.err.toStdString();
+  EXPECT_EQ(FramesIn(Path("out/cam.avi")), 3);
+  EXPECT_EQ(FramesIn(Path("out/other.avi")), 2);
+
+  // With stderr closed, the first file opened would take its place: our
+  // messages must not land in a movie's file, and the batch goes on.
+  std::filesystem::remove_all(dir_.path() / "out");
+  std::filesystem::create_directories(dir_.path() / "out");
+  std::unique_ptr<QProcess> process(new QProcess);
+  process->setProcessEnvironment(environment_);
+  process->start("/bin/sh", {"-c", "exec \"$0\" \"$@\" 2>&-", VELMORA_PROGRAM, "--export-dir",
+                             Path("out"), first, other});
+  ASSERT_TRUE(process->waitForFinished(60000));
+  EXPECT_EQ(process->exitCode(), 0);
+  EXPECT_EQ(FramesIn(Path("out/cam.avi")), 3);
+  EXPECT_EQ(FramesIn(Path("out/other.avi")), 2);
+}
+
+TEST_F(CommandLineTest, NamesAreShownWithTheirControlCharactersEscaped) {
+  const Ran ran = Run({"--export", Path("x.avi"), "\x1b]0;owned\x07\x1b[2J.mjpg"});
+  EXPECT_EQ(ran.status, 1);
+  EXPECT_TRUE(ran.err.startsWith("velmorascope: \\x1B]0;owned\\x07\\x1B[2J.mjpg: Cannot open file"))
+      << ran.err.toStdString();
+  EXPECT_FALSE(ran.err.contains('\x1b')) << "in the message too";
+}
+
+TEST_F(CommandLineTest, ALinkPlantedInASharedFolderIsNotFollowed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "planting another user's link needs root";
+  const QString movie = Movie("movie.mjpg", 2);
+  std::filesystem::create_directories(dir_.path() / "shared");
+  ::chmod(dir_.File("shared").c_str(), 01777);
+  const ByteVector victim{'m', 'i', 'n', 'e'};
+  testing::WriteFile(dir_.File("victim"), victim);
+  const std::string link = dir_.File("shared/clip.avi");
+  std::filesystem::create_symlink(dir_.File("victim"), link);
+  ASSERT_EQ(::lchown(link.c_str(), 65534, 65534), 0);
+  const Ran ran = Run({"--export", QString::fromStdString(link), "--overwrite", movie});
+  EXPECT_EQ(ran.status, 1);
+  EXPECT_EQ(ran.err, "velmorascope: " + QString::fromStdString(link) +
+                         ": a link another user made in a shared folder; not followed\n");
+  EXPECT_EQ(testing::ReadFile(dir_.File("victim")), victim);
+  // The same link of the user's own is followed.
+  ASSERT_EQ(::lchown(link.c_str(), 0, 0), 0);
+  EXPECT_EQ(Run({"--export", QString::fromStdString(link), "--overwrite", movie}).status, 0);
+  EXPECT_EQ(FramesIn(Path("victim")), 2);
+}
+
+TEST_F(CommandLineTest, TheFileTakesTheFrameRateExactly) {
+  const QString movie = Movie("movie.mjpg", 2);
+  for (const auto& [given, written] :
+       std::vector<std::pair<QStringList, std::string>>{{{}, "25/1"},
+                                                        {{"--fps", "29.97"}, "30000/1001"},
+                                                        {{"--fps", "12.5"}, "25/2"},
+                                                        {{"--fps", "240"}, "240/1"}}) {
+    SCOPED_TRACE(written);
+    const QString out = Path("rate.avi");
+    const Ran ran = Run(QStringList{"--export", out, "--overwrite"} + given + QStringList{movie});
+    ASSERT_EQ(ran.status, 0) << ran.err.toStdString();
+    const auto probed = testing::Probe(out.toStdString());
+    ASSERT_TRUE(probed);
+    EXPECT_EQ(probed->at("r_frame_rate"), written);
+  }
+}
+
+TEST(FrameRate, WholeNtscAndOtherRatesAreExact) {
+  struct Case {
+    double fps;
+    std::optional<FrameRate> rate;
+  };
+  for (const Case& c : {Case{25, FrameRate{25, 1}}, Case{29.97, FrameRate{30000, 1001}},
+                        Case{23.976, FrameRate{24000, 1001}}, Case{59.94, FrameRate{60000, 1001}},
+                        Case{12.5, FrameRate{25, 2}}, Case{7.125, FrameRate{57, 8}},
+                        Case{std::nan(""), std::nullopt},
+                        Case{std::numeric_limits<double>::infinity(), std::nullopt}}) {
+    SCOPED_TRACE(c.fps);
+    EXPECT_EQ(FrameRateOf(c.fps), c.rate);
+  }
+}
+
+// The parser, --help, the manual page and bash completion are made from one
+// table: each of them knows every option in it.
+TEST(CommandOptions, TheParserHelpManualAndCompletionKnowEveryOption) {
+  const Invocation help = ParseCommandLine({"velmorascope", "--help"});
+  const auto text = [](const char* path) {
+    const ByteVector bytes = testing::ReadFile(path);
+    return QString::fromUtf8(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+  };
+  const QString manual = text(VELMORA_MANUAL);
+  const QString completion = text(VELMORA_COMPLETION);
+  ASSERT_FALSE(manual.isEmpty());
+  ASSERT_FALSE(completion.isEmpty());
+  for (const CommandOption& option : CommandOptions()) {
+    const QString name = "--" + QString::fromStdString(std::string(option.name));
+    SCOPED_TRACE(name.toStdString());
+    EXPECT_TRUE(help.text.contains(QRegularExpression("\n  (-\\w, )?" + name + "[ =\n]")));
+    QString roff = name;
+    EXPECT_TRUE(manual.contains(roff.replace("-", "\\-"))) << "the manual page";
+    EXPECT_TRUE(completion.contains(QRegularExpression("[ '|]" + name + "[ '|)]")))
+        << "bash completion";
+    QStringList arguments{"velmorascope", name};
+    if (!option.value_name.empty()) arguments << "1";
+    const Invocation parsed = ParseCommandLine(arguments + QStringList{"movie.mjpg"});
+    EXPECT_FALSE(parsed.text.startsWith("unknown option")) << parsed.text.toStdString();
+  }
 }
 
 }  // namespace

@@ -1,0 +1,57 @@
+#include "app/cli/options.h"
+
+namespace velmora {
+namespace {
+
+constexpr unsigned kAll = RunMode::kWindow | RunMode::kExport | RunMode::kAnswer;
+constexpr unsigned kExportOnly = static_cast<unsigned>(RunMode::kExport);
+
+constexpr CommandOption kOptions[] = {
+    {"help", 'h', "", "Show this help and exit.", kAll},
+    {"version", 'v', "", "Show the version and exit.", kAll},
+    {"export", '\0', "OUT", "Export MOVIE to the AVI file OUT, without a window.", kExportOnly,
+     ValueCompletion::kAviFile},
+    {"export-dir", '\0', "DIR",
+     "Export each MOVIE to DIR/<movie name>.avi, in order, without a window; DIR must exist. A "
+     "movie that fails is reported and the rest go on.",
+     kExportOnly, ValueCompletion::kFolder},
+    {"codec", '\0', "CODEC",
+     "raw (uncompressed full frames, the default), msvideo1, cinepak or msmpeg4v2.", kExportOnly,
+     ValueCompletion::kWords, "raw msvideo1 cinepak msmpeg4v2"},
+    {"quality", '\0', "Q",
+     "The codec's quality, 0 to 100 (default 75); only msmpeg4v2 has one, the others ignore it.",
+     kExportOnly},
+    {"fps", '\0', "N",
+     "Frames per second in the file, 1 to 240, decimals allowed (default 25); 29.97 is written "
+     "as 30000/1001.",
+     kExportOnly},
+    {"from", '\0', "WHERE",
+     "The first frame: a frame number counting from 0, or a percentage of the file (25%).",
+     kExportOnly},
+    {"to", '\0', "WHERE",
+     "The end: frames that start before it are written; a frame number or a percentage.",
+     kExportOnly},
+    {"overwrite", '\0', "",
+     "Replace an OUT that exists, once the new file is complete; without it an existing file is "
+     "an error and stays as it was.",
+     kExportOnly},
+    {"scan-window", '\0', "BYTES",
+     "Read windows of BYTES (150000 to 67108864) to find each frame, for cameras whose frames "
+     "are larger than 150000 bytes; for the window and the export.",
+     RunMode::kWindow | RunMode::kExport},
+};
+
+}  // namespace
+
+std::span<const CommandOption> CommandOptions() {
+  return kOptions;
+}
+
+const CommandOption* FindCommandOption(std::string_view name) {
+  for (const CommandOption& option : kOptions) {
+    if (option.name == name) return &option;
+  }
+  return nullptr;
+}
+
+}  // namespace velmora

@@ -1,0 +1,58 @@
+#include "app/cli/output_place.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+namespace velmora {
+namespace {
+
+std::string Reason(int error) {
+  return error == ENOENT    ? "no such folder"
+         : error == ENOTDIR ? "not a folder"
+                            : std::strerror(error);
+}
+
+// A link in a sticky folder open to all, made by another user: the
+// kernel's protected-links rule, which our writes keep too.
+bool PlantedLink(const std::string& out, const std::string& folder) {
+  struct stat link {};
+  struct stat shared {};
+  if (::lstat(out.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return false;
+  if (::stat(folder.c_str(), &shared) != 0) return false;
+  const bool open_to_all = (shared.st_mode & S_ISVTX) != 0 && (shared.st_mode & S_IWOTH) != 0;
+  return open_to_all && link.st_uid != ::geteuid() && link.st_uid != shared.st_uid;
+}
+
+}  // namespace
+
+std::optional<PlaceProblem> OutputFolderProblem(const std::string& folder) {
+  struct stat info {};
+  if (::stat(folder.c_str(), &info) != 0) return PlaceProblem{folder, Reason(errno)};
+  if (!S_ISDIR(info.st_mode)) return PlaceProblem{folder, "not a folder"};
+  if (::access(folder.c_str(), W_OK | X_OK) != 0) return PlaceProblem{folder, Reason(errno)};
+  return std::nullopt;
+}
+
+std::optional<PlaceProblem> OutputPlaceProblem(const std::string& out, bool overwrite) {
+  const std::filesystem::path path(out);
+  const std::string folder = path.has_parent_path() ? path.parent_path().string() : ".";
+  if (std::optional<PlaceProblem> problem = OutputFolderProblem(folder)) return problem;
+  if (PlantedLink(out, folder)) {
+    return PlaceProblem{out, "a link another user made in a shared folder; not followed"};
+  }
+  struct stat info {};
+  if (::stat(out.c_str(), &info) != 0) {
+    if (errno == ENOENT) return std::nullopt;  // a new file, or a link's new target
+    return PlaceProblem{out, std::strerror(errno)};
+  }
+  if (S_ISDIR(info.st_mode)) return PlaceProblem{out, "is a folder"};
+  if (!overwrite) return PlaceProblem{out, "the file exists; --overwrite replaces it"};
+  if (!S_ISREG(info.st_mode)) return PlaceProblem{out, "not a regular file"};
+  return std::nullopt;
+}
+
+}  // namespace velmora
