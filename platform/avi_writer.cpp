@@ -1,5 +1,7 @@
 #include "platform/avi_writer.h"
 
+#include <cerrno>
+
 #include "platform/media/media_loader.h"
 #include "platform/posix/avi_output.h"
 
@@ -26,7 +28,10 @@ int AviWritersOpen() {
 int AviWriter::Create(const std::string& path, std::unique_ptr<AviWriter>& writer) {
   writer.reset();
   const media::Module* module = MediaModule();
-  if (module == nullptr) return kAviErrorFileOpen;
+  if (module == nullptr) {
+    errno = ELIBBAD;  // the loader has said why, once
+    return kAviErrorFileOpen;
+  }
   std::unique_ptr<AviOutput> output = AviOutput::Create(path);
   if (!output) return kAviErrorFileOpen;
   const AviOutput& observed = *output;

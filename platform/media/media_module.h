@@ -50,10 +50,13 @@ class AviFile {
 
 // Raised whenever the table changes, so that a module left from another
 // build is refused rather than called wrongly.
-inline constexpr int kModuleVersion = 2;
+inline constexpr int kModuleVersion = 3;
 
 struct Module {
   int version;
+  // The module's sources, by their hash: a module of the same table but of
+  // other sources, left from an earlier build, is refused too.
+  const char* build_id;
   // A file writing into `bytes`; nothing when the muxer cannot start.
   std::unique_ptr<AviFile> (*open_avi_file)(std::unique_ptr<AviBytes> bytes);
   // The desktop's warning sound, started without waiting; nothing without

@@ -2,10 +2,13 @@
 #include "platform/ffmpeg/avi_file.h"
 #include "platform/media/media_module.h"
 
+#include "media_build_id.h"
+
 namespace {
 
 constexpr velmora::media::Module kModule{
     velmora::media::kModuleVersion,
+    VELMORA_MEDIA_BUILD_ID,
     &velmora::OpenFfmpegAviFile,
     &velmora::PlayCanberraWarningSound,
 };

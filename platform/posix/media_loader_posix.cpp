@@ -1,9 +1,11 @@
 #include <dlfcn.h>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 
+#include "media_build_id.h"
 #include "platform/media/media_loader.h"
 #include "platform/program_path.h"
 
@@ -33,7 +35,8 @@ Opened Open() {
   using Entry = const media::Module* (*)();
   const auto entry = reinterpret_cast<Entry>(::dlsym(opened.handle.get(), "velmora_media_module"));
   const media::Module* module = entry != nullptr ? entry() : nullptr;
-  if (module == nullptr || module->version != media::kModuleVersion) {
+  if (module == nullptr || module->version != media::kModuleVersion ||
+      std::strcmp(module->build_id, VELMORA_MEDIA_BUILD_ID) != 0) {
     std::fprintf(stderr, "velmorascope: %s: a module of another build\n", path.c_str());
     return opened;
   }

@@ -51,6 +51,8 @@ std::optional<QString> RunFileDialog(QWidget* parent, const FileDialogRequest& r
   dialog.setAcceptMode(mode);
   dialog.setFileMode(QFileDialog::AnyFile);  // a typed name need not exist
   dialog.setNameFilters(request.name_filters);
+  // Each filter's words already show its pattern; Qt would show it again.
+  dialog.setOption(QFileDialog::HideNameFilterDetails);
   if (!request.initial_folder.isEmpty()) dialog.setDirectory(request.initial_folder);
   if (!request.default_suffix.isEmpty()) dialog.setDefaultSuffix(request.default_suffix);
   dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirm_overwrite);

@@ -266,6 +266,28 @@ TEST_F(CommandLineTest, OnlyAnExportOpensTheMediaModule) {
   EXPECT_EQ(FramesIn(Path("two.avi")), 2);
 }
 
+// A module beside the program from a build of other sources, even with the
+// same table, is refused: a bug fixed since would otherwise be live again.
+TEST_F(CommandLineTest, AMediaModuleOfAnotherBuildIsRefused) {
+  const QString movie = Movie("movie.mjpg", 2);
+  const std::filesystem::path installed = dir_.path() / "installed";
+  std::filesystem::create_directories(installed / "bin");
+  std::filesystem::create_directories(installed / "lib/velmorascope");
+  std::filesystem::copy_file(VELMORA_PROGRAM, installed / "bin/velmorascope");
+  std::filesystem::copy_file(VELMORA_STALE_MODULE,
+                             installed / "lib/velmorascope/libvelmora_media.so");
+  QProcess process;
+  process.setProcessEnvironment(environment_);
+  process.start(QString::fromStdString((installed / "bin/velmorascope").string()),
+                {"--export", Path("out.avi"), movie});
+  ASSERT_TRUE(process.waitForFinished(60000));
+  EXPECT_EQ(process.exitCode(), 1);
+  const QString err = QString::fromLocal8Bit(process.readAllStandardError());
+  EXPECT_TRUE(err.contains("libvelmora_media.so: a module of another build\n"))
+      << err.toStdString();
+  EXPECT_FALSE(std::filesystem::exists(dir_.File("out.avi")));
+}
+
 TEST_F(CommandLineTest, EveryCodecWritesAFileFfprobeReads) {
   const QString movie = Movie("movie.mjpg", 4);
   for (const auto& [word, tag] :
