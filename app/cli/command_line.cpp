@@ -160,11 +160,18 @@ Invocation ParseCommandLine(const QStringList& arguments) {
 
   Invocation invocation;
   const bool exporting = set("export") || set("export-dir");
-  invocation.mode = exporting ? Invocation::Mode::kExport : Invocation::Mode::kWindow;
-  const RunMode mode = exporting ? RunMode::kExport : RunMode::kWindow;
+  if (exporting && set("thumbnail")) return Usage("--thumbnail goes without --export");
+  const RunMode mode = exporting          ? RunMode::kExport
+                       : set("thumbnail") ? RunMode::kThumbnail
+                                          : RunMode::kWindow;
+  invocation.mode = mode == RunMode::kExport      ? Invocation::Mode::kExport
+                    : mode == RunMode::kThumbnail ? Invocation::Mode::kThumbnail
+                                                  : Invocation::Mode::kWindow;
   for (const auto& [option, parsed] : options) {
     if (parser.isSet(parsed) && (option->modes & static_cast<unsigned>(mode)) == 0) {
-      return Usage(Dashed(*option) + " goes with --export or --export-dir");
+      return Usage(Dashed(*option) + ((option->modes & static_cast<unsigned>(RunMode::kExport)) != 0
+                                          ? " goes with --export or --export-dir"
+                                          : " goes with --thumbnail"));
     }
   }
   invocation.movies = parser.positionalArguments();
@@ -175,6 +182,17 @@ Invocation ParseCommandLine(const QStringList& arguments) {
       return Usage("--scan-window takes a number of bytes from 150000 to 67108864");
     }
     invocation.scan_window = bytes;
+  }
+  if (mode == RunMode::kThumbnail) {
+    if (invocation.movies.size() != 2) return Usage("--thumbnail takes MOVIE and OUT");
+    invocation.output = invocation.movies.takeLast();
+    if (invocation.output.isEmpty()) return Usage("--thumbnail needs a name for OUT");
+    bool ok = true;
+    if (set("size")) invocation.thumbnail_size = value("size").toInt(&ok);
+    if (!ok || invocation.thumbnail_size < 1 || invocation.thumbnail_size > 4096) {
+      return Usage("--size takes a whole number from 1 to 4096");
+    }
+    return invocation;
   }
   if (!exporting) {
     if (invocation.movies.size() > 1) return Usage("the window opens one MOVIE");

@@ -22,7 +22,7 @@ struct FrameRate {
 
 // What the command line asks for.
 struct Invocation {
-  enum class Mode { kWindow, kHelp, kVersion, kExport, kUsageError };
+  enum class Mode { kWindow, kHelp, kVersion, kExport, kThumbnail, kUsageError };
   Mode mode = Mode::kWindow;
   QString text;  // the help text, or what is wrong with the command line
 
@@ -39,6 +39,8 @@ struct Invocation {
   bool overwrite = false;
   // The size of the steps' windows, for the window and the export alike.
   std::optional<std::int64_t> scan_window;
+  // A thumbnail's longest side; its file is `output`.
+  int thumbnail_size = 256;
 };
 
 // Reads the arguments (the program's name first), every option from the

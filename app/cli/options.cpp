@@ -3,7 +3,8 @@
 namespace velmora {
 namespace {
 
-constexpr unsigned kAll = RunMode::kWindow | RunMode::kExport | RunMode::kAnswer;
+constexpr unsigned kAll =
+    RunMode::kWindow | RunMode::kExport | RunMode::kThumbnail | RunMode::kAnswer;
 constexpr unsigned kExportOnly = static_cast<unsigned>(RunMode::kExport);
 
 constexpr CommandOption kOptions[] = {
@@ -37,8 +38,14 @@ constexpr CommandOption kOptions[] = {
      kExportOnly},
     {"scan-window", '\0', "BYTES",
      "Read windows of BYTES (150000 to 67108864) to find each frame, for cameras whose frames "
-     "are larger than 150000 bytes; for the window and the export.",
-     RunMode::kWindow | RunMode::kExport},
+     "are larger than 150000 bytes; for the window, the export and the thumbnail.",
+     RunMode::kWindow | RunMode::kExport | RunMode::kThumbnail},
+    {"thumbnail", '\0', "",
+     "Write the first frame of MOVIE that decodes, scaled to fit --size, as the PNG file OUT: "
+     "velmorascope --thumbnail MOVIE OUT. For file managers; no display needed.",
+     static_cast<unsigned>(RunMode::kThumbnail)},
+    {"size", '\0', "N", "The thumbnail's longest side in pixels, 1 to 4096 (default 256).",
+     static_cast<unsigned>(RunMode::kThumbnail)},
 };
 
 }  // namespace

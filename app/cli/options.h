@@ -6,7 +6,7 @@
 namespace velmora {
 
 // What a command line is for; an option names the ones that take it.
-enum class RunMode : unsigned { kWindow = 1, kExport = 2, kAnswer = 4 };
+enum class RunMode : unsigned { kWindow = 1, kExport = 2, kThumbnail = 4, kAnswer = 8 };
 constexpr unsigned operator|(RunMode a, RunMode b) {
   return static_cast<unsigned>(a) | static_cast<unsigned>(b);
 }

@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QThread>
 
 #include <QFile>
@@ -615,6 +616,108 @@ TEST(CommandOptions, TheParserHelpManualAndCompletionKnowEveryOption) {
     const Invocation parsed = ParseCommandLine(arguments + QStringList{"movie.mjpg"});
     EXPECT_FALSE(parsed.text.startsWith("unknown option")) << parsed.text.toStdString();
   }
+}
+
+struct PngSize {
+  int width = 0;
+  int height = 0;
+  bool operator==(const PngSize&) const = default;
+};
+std::optional<PngSize> SizeOfPng(const std::string& path) {
+  if (!std::filesystem::exists(path)) return std::nullopt;
+  const ByteVector bytes = testing::ReadFile(path);
+  if (bytes.size() < 24 || bytes[1] != 'P' || bytes[2] != 'N' || bytes[3] != 'G') return PngSize{};
+  const auto big32 = [&](std::size_t at) {
+    return bytes[at] << 24 | bytes[at + 1] << 16 | bytes[at + 2] << 8 | bytes[at + 3];
+  };
+  return PngSize{big32(16), big32(20)};
+}
+
+TEST_F(CommandLineTest, AThumbnailIsTheFirstFrameThatDecodesScaledToFit) {
+  const ByteVector frame = testing::ColourFrame(640, 480);
+  testing::WriteFile(dir_.File("plain.mjpg"), testing::Join({frame, frame}));
+  const ByteVector damaged = testing::FailingProgressiveFrame(640, 480);
+  testing::WriteFile(dir_.File("damaged-first.mjpg"), testing::Join({damaged, frame}));
+  testing::WriteFile(dir_.File("damaged.mjpg"), testing::Join({damaged, damaged}));
+  testing::WriteFile(dir_.File("small.mjpg"), testing::ColourFrame(64, 48));
+  struct Case {
+    const char* what;
+    QStringList arguments;
+    int status;
+    std::optional<PngSize> written;
+  };
+  const std::vector<Case> cases = {
+      {"the default size", {"plain.mjpg", "thumb.png"}, 0, PngSize{256, 192}},
+      {"a size", {"plain.mjpg", "thumb.png", "--size", "100"}, 0, PngSize{100, 75}},
+      {"never larger than the frame",
+       {"small.mjpg", "thumb.png", "--size", "512"},
+       0,
+       PngSize{64, 48}},
+      {"past a damaged first frame", {"damaged-first.mjpg", "thumb.png"}, 0, PngSize{256, 192}},
+      {"no frame decodes", {"damaged.mjpg", "thumb.png"}, 1, std::nullopt},
+      {"no movie", {"missing.mjpg", "thumb.png"}, 1, std::nullopt},
+      {"no OUT", {"plain.mjpg"}, 2, std::nullopt},
+      {"size 0", {"plain.mjpg", "thumb.png", "--size", "0"}, 2, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(dir_.File("thumb.png"));
+    const Ran ran = Run(QStringList{"--thumbnail"} + c.arguments);
+    EXPECT_EQ(ran.status, c.status) << ran.err.toStdString();
+    EXPECT_EQ(SizeOfPng(dir_.File("thumb.png")), c.written);
+  }
+  // A failure leaves a thumbnail already there as it was.
+  testing::WriteFile(dir_.File("thumb.png"), {'o', 'l', 'd'});
+  EXPECT_EQ(Run({"--thumbnail", "damaged.mjpg", "thumb.png"}).status, 1);
+  EXPECT_EQ(testing::ReadFile(dir_.File("thumb.png")), (ByteVector{'o', 'l', 'd'}));
+  EXPECT_TRUE(std::filesystem::is_empty(dir_.path() / "home")) << "no settings";
+}
+
+// As desktops run thumbnailers: in a sandbox where only the movie can be
+// read and only the thumbnail's folder written.
+TEST_F(CommandLineTest, AThumbnailIsMadeInsideASandbox) {
+  if (QStandardPaths::findExecutable("bwrap").isEmpty()) GTEST_SKIP() << "no bwrap";
+  testing::WriteFile(dir_.File("movie.mjpg"), testing::ColourFrame(320, 240));
+  std::filesystem::create_directories(dir_.path() / "thumbs");
+  const std::string program = std::filesystem::canonical(VELMORA_PROGRAM).string();
+  const QStringList sandbox{"--ro-bind",
+                            "/usr",
+                            "/usr",
+                            "--symlink",
+                            "usr/lib",
+                            "/lib",
+                            "--symlink",
+                            "usr/lib64",
+                            "/lib64",
+                            "--symlink",
+                            "usr/bin",
+                            "/bin",
+                            "--proc",
+                            "/proc",
+                            "--dev",
+                            "/dev",
+                            "--ro-bind",
+                            QString::fromStdString(program),
+                            QString::fromStdString(program),
+                            "--ro-bind",
+                            Path("movie.mjpg"),
+                            Path("movie.mjpg"),
+                            "--bind",
+                            Path("thumbs"),
+                            Path("thumbs"),
+                            "--unshare-all",
+                            "--die-with-parent",
+                            "--clearenv"};
+  QProcess process;
+  process.start("bwrap",
+                sandbox + QStringList{QString::fromStdString(program), "--thumbnail",
+                                      Path("movie.mjpg"), Path("thumbs/t.png"), "--size", "128"});
+  ASSERT_TRUE(process.waitForFinished(60000));
+  if (process.exitCode() != 0 && process.readAllStandardError().contains("bwrap:")) {
+    GTEST_SKIP() << "bwrap cannot make a sandbox here";
+  }
+  EXPECT_EQ(process.exitCode(), 0);
+  EXPECT_EQ(SizeOfPng(dir_.File("thumbs/t.png")), (PngSize{128, 96}));
 }
 
 }  // namespace
