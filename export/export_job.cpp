@@ -166,9 +166,11 @@ void ExportJob::BuildFrame() {
     return;
   }
   // A stretch the step could only creep through is one damaged place: its
-  // picture went in once, when the creeping began.
+  // picture went in once, when the creeping began. So are "frames" in a row
+  // that hold no image at all (FF D8 FF D9, or bytes that happen to start
+  // and end like one): written for each, a few KB of them made gigabytes.
   const bool stretch_goes_on = in_stretch_ && stepped != Stepped::kShown;
-  in_stretch_ = stepped == Stepped::kCrept;
+  in_stretch_ = stepped == Stepped::kCrept || stepped == Stepped::kNotShown;
   if (stretch_goes_on) return;
 
   const Player::DecodedFrame frame = player_.DecodeFrame();

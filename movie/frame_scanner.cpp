@@ -41,6 +41,35 @@ ScanWindow ReadScanWindow(SeekableStream& stream, std::int64_t offset, std::int6
   return window;
 }
 
+ScanWindow ReadScanWindowToEndMarker(SeekableStream& stream, std::int64_t offset,
+                                     std::int64_t limit, WindowPool* pool) {
+  constexpr std::int64_t kFirstPiece = std::int64_t{256} << 10;
+  const std::int64_t size = std::clamp<std::int64_t>(limit, 0, kLargestScanWindow);
+  if (size <= kFirstPiece) return ReadScanWindow(stream, offset, limit, pool);
+  ScanWindow window(pool != nullptr ? pool->Take(size) : NewWindowBuffer(size));
+  stream.Seek(offset);
+  std::int64_t piece = kFirstPiece;
+  while (window.n_ < size) {
+    const std::int64_t wanted = std::min(piece, size - window.n_);
+    const std::int64_t got = std::clamp<std::int64_t>(
+        stream.Read({window.buffer_.get() + window.n_, static_cast<std::size_t>(wanted)}), 0,
+        wanted);
+    const std::int64_t searched_from = window.n_;
+    window.n_ += got;
+    if (got < wanted) return window;  // the end of the file: as a whole read
+    // A marker may straddle the pieces: its D9 lies in the new one.
+    if (FindEndMarker(window.bytes(), searched_from)) break;
+    piece *= 2;
+  }
+  if (window.n_ < size) {
+    // Where the whole read would have left the stream: its position is the
+    // window export's measure.
+    const std::int64_t rest = std::max<std::int64_t>(0, stream.Size() - offset - window.n_);
+    stream.Seek(offset + window.n_ + std::min(rest, size - window.n_));
+  }
+  return window;
+}
+
 // Markers are found by their FF byte, which memchr and memrchr find fast.
 std::optional<std::int64_t> FindEndMarker(Bytes window, std::int64_t from) {
   const auto n = static_cast<std::int64_t>(window.size());

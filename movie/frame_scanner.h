@@ -49,6 +49,8 @@ class ScanWindow {
 
  private:
   friend ScanWindow ReadScanWindow(SeekableStream&, std::int64_t, std::int64_t, WindowPool*);
+  friend ScanWindow ReadScanWindowToEndMarker(SeekableStream&, std::int64_t, std::int64_t,
+                                              WindowPool*);
   WindowBuffer buffer_;
   std::int64_t n_ = 0;
 };
@@ -58,6 +60,14 @@ class ScanWindow {
 // offset + n.
 ScanWindow ReadScanWindow(SeekableStream& stream, std::int64_t offset,
                           std::int64_t limit = ScanWindowSize, WindowPool* pool = nullptr);
+
+// The same for a forward step, read in pieces of growing size until one
+// holds an end marker, for a large window whose frames are far smaller:
+// the bytes up to that marker are those the whole window would hold, and
+// the stream is left where the whole read would have left it. A window of
+// the scanner's own size is read whole.
+ScanWindow ReadScanWindowToEndMarker(SeekableStream& stream, std::int64_t offset,
+                                     std::int64_t limit, WindowPool* pool = nullptr);
 
 // Index of the D9 byte of the first FF D9 pair whose D9 lies at `from` or later.
 std::optional<std::int64_t> FindEndMarker(Bytes window, std::int64_t from);

@@ -23,7 +23,8 @@ ScanWindow Read(MovieState& movie, std::int64_t offset) {
 }  // namespace
 
 ForwardCut ForwardStepCut(MovieState& movie) {
-  const ScanWindow window = Read(movie, movie.CurrentPos);
+  const ScanWindow window = ReadScanWindowToEndMarker(*movie.MovieStream, movie.CurrentPos,
+                                                      movie.window_size, &movie.windows);
   const FrameCut cut = CutForward(window.bytes());
   // A window that met the end of the file without an end marker holds a
   // frame still being written, or nothing: stay, and read it whole once it

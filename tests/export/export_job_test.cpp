@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <limits>
 
 #include "fake_clock.h"
 #include "jpeg_fixtures.h"
@@ -150,6 +151,41 @@ TEST_F(ExportJobTest, AStopBeforeTheNextFrameAndAQuietOneWithoutTheSound) {
     EXPECT_EQ(sounds.count(), quietly ? 0 : 2) << "the stop, then the end, each close it";
     EXPECT_EQ(job_.state(), ExportJob::State::kFinished);
   }
+}
+
+// Frames that hold no image at all are one damaged place, written once: a
+// few KB of FF D8 FF D9 written as a picture each made gigabytes. A real
+// JPEG that fails to decode keeps the timing, written again each time.
+TEST_F(ExportJobTest, FramesWithNoImageInARowAreOneDamagedPlace) {
+  ByteVector empty_frames;
+  for (int i = 0; i < 2000; ++i) empty_frames.insert(empty_frames.end(), {0xFF, 0xD8, 0xFF, 0xD9});
+  const ByteVector failing = testing::FailingProgressiveFrame(32, 24);
+  std::vector<ByteVector> frames;
+  for (int i = 0; i < 4; ++i) frames.push_back(testing::ColourFrame(32, 24, i));
+  const std::string path = dir_.File("movie.mjpg");
+  testing::WriteFile(path, testing::Join({frames[0], frames[1], empty_frames, frames[2], failing,
+                                          failing, frames[3]}));
+  player_.Open(QString::fromStdString(path));
+  ExportBounds bounds;
+  bounds.write_frame_on_screen = true;
+  bounds.measure = ExportBounds::Measure::kNextFrameStart;
+  bounds.end = [] { return std::numeric_limits<std::int64_t>::max(); };
+  KeepingSink sink;
+  job_.Run(sink, bounds);
+  std::vector<std::uint8_t> firsts;
+  for (const ByteVector& frame : frames) {
+    KeepingSink one;
+    Player alone(100);
+    testing::WriteFile(dir_.File("one.mjpg"), frame);
+    alone.Open(QString::fromStdString(dir_.File("one.mjpg")));
+    ExportJob job(alone);
+    ExportBounds just_it = bounds;
+    job.Run(one, just_it);
+    firsts.push_back(one.written.at(0));
+  }
+  EXPECT_EQ(sink.written, (std::vector<std::uint8_t>{firsts[0], firsts[1], firsts[1], firsts[2],
+                                                     firsts[2], firsts[2], firsts[3]}));
+  EXPECT_EQ(job_.DamagedFrames(), 3);
 }
 
 }  // namespace

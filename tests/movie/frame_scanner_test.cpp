@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 #include "jpeg_fixtures.h"
@@ -91,6 +92,50 @@ TEST(FrameScanner, WindowEdgeDecidesWhetherALargeFrameFits) {
   const FrameCut cut2 = CutForward(window2.bytes());
   EXPECT_EQ(cut2.end, 0);
   EXPECT_TRUE(cut2.frame.empty());
+}
+
+// A large window read in pieces gives the forward step the same cut, and
+// leaves the stream where the whole read would, wherever the end marker
+// stands: in the first piece, across two pieces, far in, nowhere, or past
+// the end of the file.
+TEST(FrameScanner, ALargeWindowReadInPiecesCutsAsTheWholeWindow) {
+  constexpr std::int64_t kPiece = 256 << 10;
+  constexpr std::int64_t kWindow = 4 << 20;
+  struct Case {
+    const char* what;
+    std::int64_t ff_at;  // where FF D9 stands; -1: nowhere
+    std::int64_t file_size;
+  };
+  for (const Case& c :
+       {Case{"in the first piece", 1000, 6 << 20},
+        Case{"across the first two pieces", kPiece - 1, 6 << 20},
+        Case{"in the third piece", 3 * kPiece + 7, 6 << 20},
+        Case{"in the last byte pair", kWindow - 2, 6 << 20}, Case{"nowhere", -1, 6 << 20},
+        Case{"in a file shorter than the window", 2 * kPiece, 3 << 20},
+        Case{"nowhere in a file shorter than the window", -1, 3 << 20}}) {
+    SCOPED_TRACE(c.what);
+    ByteVector bytes(static_cast<std::size_t>(c.file_size + 100), 0x11);
+    bytes[100] = 0xFF;
+    bytes[101] = 0xD8;
+    if (c.ff_at >= 0) {
+      bytes[static_cast<std::size_t>(100 + c.ff_at)] = 0xFF;
+      bytes[static_cast<std::size_t>(100 + c.ff_at + 1)] = 0xD9;
+    }
+    MemoryStream whole(bytes);
+    MemoryStream pieces(bytes);
+    const ScanWindow all = ReadScanWindow(whole, 100, kWindow);
+    const ScanWindow read = ReadScanWindowToEndMarker(pieces, 100, kWindow);
+    const FrameCut expected = CutForward(all.bytes());
+    const FrameCut cut = CutForward(read.bytes());
+    EXPECT_EQ(cut.start, expected.start);
+    EXPECT_EQ(cut.end, expected.end);
+    EXPECT_TRUE(std::equal(cut.frame.begin(), cut.frame.end(), expected.frame.begin(),
+                           expected.frame.end()));
+    EXPECT_EQ(pieces.Position(), whole.Position());
+    if (cut.end == 0) {
+      EXPECT_EQ(read.n(), all.n()) << "without a marker, the whole window";
+    }
+  }
 }
 
 TEST(FrameScanner, ForwardCutHandsOnTheBytesBeforeTheD9) {
