@@ -64,6 +64,40 @@ void Picture(const std::uint8_t* data, std::size_t size) {
   }
 }
 
+void ScaledDecode(const std::uint8_t* data, std::size_t size) {
+  if (size < 2) return;
+  MovieState movie;
+  // The default window, or one up to 16 MiB larger: a large window is read
+  // in pieces.
+  movie.window_size = ScanWindowSize + std::int64_t{data[0]} * (std::int64_t{1} << 16);
+  const int rotation = data[1] % 4;
+  movie.MovieStream =
+      std::make_unique<testing::MemoryStream>(std::vector<std::uint8_t>(data + 2, data + size));
+  movie.MovieSize = movie.MovieStream->Size();
+  for (int step = 0; step < 3; ++step) {
+    const FrameStream frame = ForwardStep(movie);
+    if (frame.empty()) continue;
+    try {
+      JpegPicture picture = JpegPicture::Load(frame.bytes());
+      const JpegHeader header = picture.header();
+      if (std::int64_t{header.width} * header.height > (std::int64_t{1} << 22)) continue;
+      const int scales[] = {8, 4, 2, 1};
+      for (int k = 0; k < 4; ++k) {
+        const int scale = scales[(k + rotation) % 4];
+        const DecodedBitmap* bitmap = picture.Bitmap(scale);
+        if (bitmap == nullptr) break;
+        // The size asked for, or the full size once that was decoded.
+        const bool full = bitmap->width == header.width && bitmap->height == header.height;
+        Require(full || (bitmap->width == ScaledSide(header.width, scale) &&
+                         bitmap->height == ScaledSide(header.height, scale)));
+        Require(bitmap->stride >= std::int64_t{bitmap->width} * bitmap->bits_per_pixel / 8);
+        Require(bitmap->ByteCount() <= bitmap->capacity);
+      }
+    } catch (const JpegError&) {
+    }
+  }
+}
+
 void Profile(const std::uint8_t* data, std::size_t size) {
   const ProfileText text =
       ProfileText::Parse(std::string(reinterpret_cast<const char*>(data), size));

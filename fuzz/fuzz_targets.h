@@ -13,6 +13,10 @@ namespace velmora::fuzz {
 void Scanner(const std::uint8_t* data, std::size_t size);
 // The input as one frame: loaded, decompressed, made a bitmap file.
 void Picture(const std::uint8_t* data, std::size_t size);
+// The input as a movie read with a scan window of its first byte's choice:
+// each frame the forward step cuts decoded at 1/8, 1/4, 1/2 and full size,
+// in an order its second byte chooses, each of the size the scale gives.
+void ScaledDecode(const std::uint8_t* data, std::size_t size);
 // The input as a settings file: read, a key written and read back.
 void Profile(const std::uint8_t* data, std::size_t size);
 // The input as a registry hive: read within its memory bound, written at

@@ -16,6 +16,7 @@
 #include "app/cli/output_place.h"
 #include "app/cli/printable.h"
 #include "app/cli/progress_line.h"
+#include "app/cli/range_end.h"
 #include "export/avi_sink.h"
 #include "export/export_job.h"
 #include "export/threaded_sink.h"
@@ -33,8 +34,6 @@ extern "C" void Interrupt(int) {
   g_interrupted = true;
 }
 
-constexpr std::int64_t kNoEnd = std::numeric_limits<std::int64_t>::max();
-
 // The codec given on the command line, with nothing to ask.
 class GivenCodec : public CodecChooser {
  public:
@@ -49,10 +48,6 @@ class GivenCodec : public CodecChooser {
  private:
   AviCompressOptions options_;
 };
-
-std::int64_t OffsetAt(double percent, std::int64_t size) {
-  return static_cast<std::int64_t>(std::nearbyint(percent / 100.0 * static_cast<double>(size)));
-}
 
 QString CodecWord(std::uint32_t handler) {
   if (handler == kUncompressedFrames) return "raw";
@@ -119,7 +114,8 @@ class MovieExport {
     }
     const Start start = GoToFirstFrame();
     if (start == Start::kInterrupted) return Interrupted();
-    if (start == Start::kNoFrame || RangeIsEmpty()) return Fail(movie_, "no frame in the range");
+    end_ = ResolveRangeEnd(invocation_.to, index_, first_start_, player_.MovieSize());
+    if (start == Start::kNoFrame || end_.empty) return Fail(movie_, "no frame in the range");
     if (const JpegPicture* picture = player_.Picture()) {
       const std::optional<QString> refusal =
           CodecRefusal(invocation_.codec, picture->header().width, picture->header().height);
@@ -224,35 +220,19 @@ class MovieExport {
     return player_.Picture() != nullptr ? Start::kThere : Start::kNoFrame;
   }
 
-  bool RangeIsEmpty() const {
-    const std::optional<RangePoint>& to = invocation_.to;
-    if (!to) return false;
-    if (to->frame) return index_ >= *to->frame;
-    return first_start_ >= OffsetAt(*to->percent, player_.MovieSize());
-  }
-
-  std::int64_t EndOffset() const {
-    const std::optional<RangePoint>& to = invocation_.to;
-    return to && to->percent ? OffsetAt(*to->percent, player_.MovieSize()) : kNoEnd;
-  }
-
   ExportBounds Bounds() const {
     ExportBounds bounds;
     bounds.write_frame_on_screen = true;
     bounds.measure = ExportBounds::Measure::kNextFrameStart;
-    const std::int64_t end = EndOffset();
-    bounds.end = [end] { return end; };
-    if (invocation_.to && invocation_.to->frame)
-      bounds.frame_limit = *invocation_.to->frame - index_;
+    bounds.end = [end = end_.end_offset] { return end; };
+    bounds.frame_limit = end_.frame_limit;
     return bounds;
   }
 
   // The part of the range written, by frames when the range ends at one.
   double Done(int frames) const {
-    if (invocation_.to && invocation_.to->frame) {
-      return static_cast<double>(frames) / std::max(1, *invocation_.to->frame - index_);
-    }
-    const std::int64_t end = std::min(EndOffset(), player_.MovieSize());
+    if (end_.frame_limit) return static_cast<double>(frames) / std::max(1, *end_.frame_limit);
+    const std::int64_t end = std::min(end_.end_offset, player_.MovieSize());
     const std::int64_t length = end - first_start_;
     return length > 0 ? static_cast<double>(player_.CurrentPos() - first_start_) /
                             static_cast<double>(length)
@@ -267,6 +247,7 @@ class MovieExport {
   Player player_{Player::kShortestDelay};
   int index_ = 0;                 // the number of the frame on screen
   std::int64_t first_start_ = 0;  // where the range's first frame starts
+  RangeEnd end_;
 };
 
 QString OutputFor(const Invocation& invocation, const QString& movie) {

@@ -19,6 +19,7 @@
 #include "app/cli/command_line.h"
 #include "app/cli/options.h"
 #include "ffprobe.h"
+#include "fuzz_cli_targets.h"
 #include "jpeg_fixtures.h"
 #include "qt_printers.h"
 #include "temp_dir.h"
@@ -718,6 +719,19 @@ TEST_F(CommandLineTest, AThumbnailIsMadeInsideASandbox) {
   }
   EXPECT_EQ(process.exitCode(), 0);
   EXPECT_EQ(SizeOfPng(dir_.File("thumbs/t.png")), (PngSize{128, 96}));
+}
+
+// The command-line fuzzer's kept inputs, through the function it feeds.
+TEST(FuzzRegressions, EveryKeptCommandLinePasses) {
+  int inputs = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(
+           std::filesystem::path(VELMORA_SOURCE_DIR) / "tests/fuzz_regressions/command_line")) {
+    SCOPED_TRACE(entry.path().string());
+    const ByteVector bytes = testing::ReadFile(entry.path().string());
+    fuzz::CommandLine(bytes.data(), bytes.size());
+    ++inputs;
+  }
+  EXPECT_GE(inputs, 3);
 }
 
 }  // namespace

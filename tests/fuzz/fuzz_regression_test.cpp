@@ -15,6 +15,7 @@ TEST(FuzzRegressions, EveryKeptInputPasses) {
   const std::vector<std::pair<const char*, std::function<void(const std::uint8_t*, std::size_t)>>>
       targets = {{"scanner", fuzz::Scanner},
                  {"picture", fuzz::Picture},
+                 {"scaled_decode", fuzz::ScaledDecode},
                  {"profile", fuzz::Profile},
                  {"hive", fuzz::Hive}};
   int inputs = 0;
