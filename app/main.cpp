@@ -10,13 +10,15 @@
 #include "app/cli/thumbnail.h"
 #include "app/first_paint_probe.h"
 #include "app/main_window.h"
+#include "platform/file_name.h"
 #include "platform/program_path.h"
 
 namespace {
 
 QStringList Arguments(int argc, char** argv) {
   QStringList arguments;
-  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  // As the bytes given: a name that is no UTF-8 still names its file.
+  for (int i = 0; i < argc; ++i) arguments << velmora::FileNameFromBytes(argv[i]);
   return arguments;
 }
 

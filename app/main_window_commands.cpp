@@ -8,6 +8,7 @@
 #include "help/help_window.h"
 #include "movie/player/player.h"
 #include "platform/file_messages.h"
+#include "platform/file_name.h"
 #include "platform/read_only_file.h"
 #include "platform/shell_folders.h"
 #include "platform/whole_file.h"
@@ -26,7 +27,7 @@ void MainWindow::OpenChosenMovie() {
 void MainWindow::OpenCommandLineMovie() {
   if (options_.arguments.size() < 2) return;
   const QString& name = options_.arguments[1];
-  if (FileExists(QFile::encodeName(name).toStdString())) player_->Open(name);
+  if (FileExists(FileNameBytes(name))) player_->Open(name);
 }
 
 // The frame's bytes exactly as they came from the movie. Playback waits for
@@ -40,7 +41,7 @@ void MainWindow::TakeSnapshot() {
     snapshot_request_.remembered_name = name;
     if (const JpegPicture* picture = player_->Picture()) {
       try {
-        WriteWholeFile(QFile::encodeName(name).toStdString(), picture->bytes());
+        WriteWholeFile(FileNameBytes(name), picture->bytes());
       } catch (const FileWriteError& error) {
         throw std::runtime_error(CannotFileMessage(error));
       }

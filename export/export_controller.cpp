@@ -8,6 +8,7 @@
 #include "export/avi_sink.h"
 #include "export/export_range.h"
 #include "movie/player/player.h"
+#include "platform/file_name.h"
 #include "platform/read_only_file.h"
 #include "platform/sound.h"
 #include "ui/error_box.h"
@@ -87,8 +88,7 @@ void ExportController::Export(ExportKind kind) {
   const QString file_name = WithDefaultSuffix(*chosen, request.default_suffix);
   request.remembered_name = file_name;
   // Written over, the recording would be lost for a copy of part of it.
-  if (SameFile(QFile::encodeName(file_name).toStdString(),
-               QFile::encodeName(player_.FileName()).toStdString())) {
+  if (SameFile(FileNameBytes(file_name), FileNameBytes(player_.FileName()))) {
     ShowNotice(file_name + " is the movie being exported; choose another name.");
     return;
   }
@@ -97,7 +97,7 @@ void ExportController::Export(ExportKind kind) {
   file_name_ = file_name;
 
   const ExportOptions options = options_();
-  const std::string path = QFile::encodeName(file_name_).toStdString();
+  const std::string path = FileNameBytes(file_name_);
   DialogCodecChooser chooser(window_);
   std::unique_ptr<FrameSink> sink;
   switch (kind) {

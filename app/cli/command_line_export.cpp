@@ -23,6 +23,7 @@
 #include "movie/frame_scanner.h"
 #include "movie/jpeg_decoder.h"
 #include "movie/player/player.h"
+#include "platform/file_name.h"
 #include "platform/read_only_file.h"
 
 namespace velmora {
@@ -86,11 +87,10 @@ class MovieExport {
         terminal_(::isatty(::fileno(err)) == 1) {}
 
   Outcome Run() {
-    const std::string out = QFile::encodeName(output_).toStdString();
+    const std::string out = FileNameBytes(output_);
     if (const std::optional<PlaceProblem> problem =
             OutputPlaceProblem(out, invocation_.overwrite)) {
-      return Fail(QFile::decodeName(problem->path.c_str()),
-                  QString::fromStdString(problem->message));
+      return Fail(FileNameFromBytes(problem->path), QString::fromStdString(problem->message));
     }
     struct stat before {};
     const bool replacing = ::stat(out.c_str(), &before) == 0;
@@ -109,7 +109,7 @@ class MovieExport {
       return Fail(movie_, QString::fromUtf8(error.what()));
     }
     if (!player_.HasMovie()) return Fail(movie_, "Cannot open file");
-    if (SameFile(out, QFile::encodeName(movie_).toStdString())) {
+    if (SameFile(out, FileNameBytes(movie_))) {
       return Fail(output_, "is the movie being exported; choose another name");
     }
     const Start start = GoToFirstFrame();
@@ -259,7 +259,7 @@ QString OutputFor(const Invocation& invocation, const QString& movie) {
 // must not replace the first one's output.
 std::string SamePlaceKey(const QString& output) {
   std::error_code error;
-  const std::filesystem::path path(QFile::encodeName(output).toStdString());
+  const std::filesystem::path path(FileNameBytes(output));
   const std::filesystem::path key = std::filesystem::weakly_canonical(path, error);
   return error ? path.lexically_normal().string() : key.string();
 }
@@ -281,9 +281,9 @@ int RunCommandLineExport(const Invocation& invocation, std::FILE* err) {
 
   if (!invocation.output_folder.isEmpty()) {
     if (const std::optional<PlaceProblem> problem =
-            OutputFolderProblem(QFile::encodeName(invocation.output_folder).toStdString())) {
+            OutputFolderProblem(FileNameBytes(invocation.output_folder))) {
       std::fprintf(err, "velmorascope: %s: %s\n",
-                   qPrintable(Printable(QFile::decodeName(problem->path.c_str()))),
+                   qPrintable(Printable(FileNameFromBytes(problem->path))),
                    problem->message.c_str());
       return 1;
     }

@@ -2,15 +2,19 @@
 
 #include <unistd.h>
 
+#include <QBuffer>
 #include <QFile>
 #include <QImage>
-#include <QSaveFile>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <span>
 
 #include "app/cli/printable.h"
 #include "movie/frame_scanner.h"
 #include "movie/player/player.h"
+#include "platform/file_name.h"
+#include "platform/whole_file.h"
 
 namespace velmora {
 namespace {
@@ -65,10 +69,18 @@ int RunThumbnail(const Invocation& invocation, std::FILE* err) {
       if (const DecodedBitmap* pixels = player.PixelsToShow(size.width(), size.height())) {
         const QImage thumbnail =
             ImageOf(*pixels).scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        QByteArray png;
+        QBuffer buffer(&png);
+        if (!buffer.open(QIODevice::WriteOnly) || !thumbnail.save(&buffer, "PNG")) {
+          return Fail(err, out, "the picture could not be made a PNG");
+        }
         // Whole or not at all: a file manager may read it at any moment.
-        QSaveFile file(out);
-        if (!file.open(QIODevice::WriteOnly) || !thumbnail.save(&file, "PNG") || !file.commit()) {
-          return Fail(err, out, file.errorString());
+        try {
+          WriteWholeFile(FileNameBytes(out),
+                         std::span(reinterpret_cast<const std::uint8_t*>(png.constData()),
+                                   static_cast<std::size_t>(png.size())));
+        } catch (const FileWriteError& error) {
+          return Fail(err, out, QString::fromUtf8(std::strerror(error.error_number())));
         }
         return 0;
       }

@@ -1,4 +1,5 @@
 #include "movie/player/player.h"
+#include "platform/file_name.h"
 
 #include <QFile>
 #include <QLocale>
@@ -51,7 +52,7 @@ bool Player::Playing() const {
 
 void Player::Open(const QString& file_name) {
   movie_.MovieStream.reset();
-  movie_.MovieFileName = QFile::encodeName(file_name).toStdString();
+  movie_.MovieFileName = FileNameBytes(file_name);
   file_name_ = file_name;
   transport_enabled_ = MovieFileExists();
   emit movieChanged();

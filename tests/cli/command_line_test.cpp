@@ -531,6 +531,52 @@ TEST_F(CommandLineTest, ABatchNeverReplacesItsOwnFilesAndOutlivesAClosedStderr) 
   EXPECT_EQ(FramesIn(Path("out/other.avi")), 2);
 }
 
+struct PngSize {
+  int width = 0;
+  int height = 0;
+  bool operator==(const PngSize&) const = default;
+};
+std::optional<PngSize> SizeOfPng(const std::string& path) {
+  if (!std::filesystem::exists(path)) return std::nullopt;
+  const ByteVector bytes = testing::ReadFile(path);
+  if (bytes.size() < 24 || bytes[1] != 'P' || bytes[2] != 'N' || bytes[3] != 'G') return PngSize{};
+  const auto big32 = [&](std::size_t at) {
+    return bytes[at] << 24 | bytes[at + 1] << 16 | bytes[at + 2] << 8 | bytes[at + 3];
+  };
+  return PngSize{big32(16), big32(20)};
+}
+
+// A name that is no UTF-8 (a Latin-1 byte) is the file it names: the movie
+// is read, the file is written under exactly those bytes, and the name is
+// printed with the byte escaped.
+TEST_F(CommandLineTest, NamesAreTheBytesGiven) {
+  std::filesystem::create_directories(dir_.path() / "out");
+  testing::WriteFile(dir_.File("caf\xE9.mjpg"), testing::Join({testing::ColourFrame(320, 240),
+                                                               testing::ColourFrame(320, 240, 1)}));
+  const auto run = [&](const char* script) {
+    QProcess process;
+    process.setProcessEnvironment(environment_);
+    process.setWorkingDirectory(Path(""));
+    process.start("/bin/sh", {"-c", script, VELMORA_PROGRAM});
+    process.waitForFinished(60000);
+    return Ran{process.exitCode(), "", QString::fromLocal8Bit(process.readAllStandardError())};
+  };
+  const Ran one =
+      run("exec \"$0\" --export \"$(printf 'clip\\351.avi')\" \"$(printf 'caf\\351.mjpg')\"");
+  EXPECT_EQ(one.status, 0) << one.err.toStdString();
+  EXPECT_EQ(one.err, "velmorascope: caf\\xE9.mjpg: 2 frames to clip\\xE9.avi, 0 damaged\n");
+  const auto probed = testing::Probe(dir_.File("clip\xE9.avi"));
+  ASSERT_TRUE(probed);
+  EXPECT_EQ(testing::FramesRead(*probed), 2);
+  const Ran batch = run("exec \"$0\" --export-dir out \"$(printf 'caf\\351.mjpg')\"");
+  EXPECT_EQ(batch.status, 0) << batch.err.toStdString();
+  EXPECT_TRUE(std::filesystem::exists(dir_.File("out/caf\xE9.avi")));
+  const Ran thumbnail =
+      run("exec \"$0\" --thumbnail \"$(printf 'caf\\351.mjpg')\" \"$(printf 't\\351.png')\"");
+  EXPECT_EQ(thumbnail.status, 0) << thumbnail.err.toStdString();
+  EXPECT_EQ(SizeOfPng(dir_.File("t\xE9.png")), (PngSize{256, 192}));
+}
+
 TEST_F(CommandLineTest, NamesAreShownWithTheirControlCharactersEscaped) {
   const Ran ran = Run({"--export", Path("x.avi"), "\x1b]0;owned\x07\x1b[2J.mjpg"});
   EXPECT_EQ(ran.status, 1);
@@ -617,21 +663,6 @@ TEST(CommandOptions, TheParserHelpManualAndCompletionKnowEveryOption) {
     const Invocation parsed = ParseCommandLine(arguments + QStringList{"movie.mjpg"});
     EXPECT_FALSE(parsed.text.startsWith("unknown option")) << parsed.text.toStdString();
   }
-}
-
-struct PngSize {
-  int width = 0;
-  int height = 0;
-  bool operator==(const PngSize&) const = default;
-};
-std::optional<PngSize> SizeOfPng(const std::string& path) {
-  if (!std::filesystem::exists(path)) return std::nullopt;
-  const ByteVector bytes = testing::ReadFile(path);
-  if (bytes.size() < 24 || bytes[1] != 'P' || bytes[2] != 'N' || bytes[3] != 'G') return PngSize{};
-  const auto big32 = [&](std::size_t at) {
-    return bytes[at] << 24 | bytes[at + 1] << 16 | bytes[at + 2] << 8 | bytes[at + 3];
-  };
-  return PngSize{big32(16), big32(20)};
 }
 
 TEST_F(CommandLineTest, AThumbnailIsTheFirstFrameThatDecodesScaledToFit) {
