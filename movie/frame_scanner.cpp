@@ -10,6 +10,18 @@ constexpr std::uint8_t kMarkerPrefix = 0xFF;
 constexpr std::uint8_t kStartOfImage = 0xD8;
 constexpr std::uint8_t kEndOfImage = 0xD9;
 
+// The first byte from `at` that is not FF, or `end`: eight at a time, as a
+// hostile stretch may hold megabytes of them.
+const std::uint8_t* PastRunOfFF(const std::uint8_t* at, const std::uint8_t* end) {
+  constexpr std::uint64_t kAllFF = ~std::uint64_t{0};
+  for (std::uint64_t word = 0; end - at >= 8; at += 8) {
+    std::memcpy(&word, at, 8);
+    if (word != kAllFF) break;
+  }
+  while (at < end && *at == kMarkerPrefix) ++at;
+  return at;
+}
+
 }  // namespace
 
 WindowBuffer NewWindowBuffer(std::int64_t size) {
@@ -79,8 +91,11 @@ std::optional<std::int64_t> FindEndMarker(Bytes window, std::int64_t from) {
     const auto* ff = static_cast<const std::uint8_t*>(
         std::memchr(base + at, kMarkerPrefix, static_cast<std::size_t>(n - 1 - at)));
     if (ff == nullptr) break;
-    if (ff[1] == kEndOfImage) return ff - base + 1;
-    at = ff - base + 1;
+    // A run of FF bytes (fill, or a hostile stretch) is passed in one go:
+    // only its last FF can begin the marker.
+    const std::uint8_t* const last = PastRunOfFF(ff + 1, base + n) - 1;
+    if (last + 1 < base + n && last[1] == kEndOfImage) return last - base + 1;
+    at = last - base + 1;
   }
   return std::nullopt;
 }
@@ -94,7 +109,11 @@ std::optional<std::int64_t> FindStartMarker(Bytes window, std::int64_t upto) {
         ::memrchr(base, kMarkerPrefix, static_cast<std::size_t>(end)));
     if (ff == nullptr) break;
     if (ff[1] == kStartOfImage) return ff - base;
-    end = ff - base;
+    // The FF bytes of a run before this one are each followed by FF: none
+    // begins a marker, so the run is passed in one go.
+    const std::uint8_t* first = ff;
+    while (first > base && first[-1] == kMarkerPrefix) --first;
+    end = first - base;
   }
   return std::nullopt;
 }

@@ -43,7 +43,11 @@ INSTANTIATE_TEST_SUITE_P(
         SearchCase{"from beyond the last byte", {0xFF, 0xD9}, 2, std::nullopt},
         SearchCase{"skips pairs before from", {0xFF, 0xD9, 0xFF, 0xD9}, 2, 3},
         SearchCase{"start marker is not an end", {0xFF, 0xD8, 0xD9}, 0, std::nullopt},
-        SearchCase{"FF as last byte", {0x00, 0xFF}, 0, std::nullopt}),
+        SearchCase{"FF as last byte", {0x00, 0xFF}, 0, std::nullopt},
+        SearchCase{"a run of FF ending the window", {0xFF, 0xFF, 0xFF, 0xFF}, 0, std::nullopt},
+        SearchCase{"a run of FF, then D9", {0xFF, 0xFF, 0xFF, 0xFF, 0xD9}, 0, 4},
+        SearchCase{"a run of FF, then another byte", {0xFF, 0xFF, 0x00, 0xFF, 0xD9}, 0, 4},
+        SearchCase{"from inside a run", {0xFF, 0xFF, 0xFF, 0xD9, 0xFF, 0xD9}, 4, 5}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
 class FindStartMarkerTest : public ::testing::TestWithParam<SearchCase> {};
@@ -55,18 +59,21 @@ TEST_P(FindStartMarkerTest, FindsTheFFOfTheLastPairAtOrBeforeUpto) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FindStartMarkerTest,
-    ::testing::Values(SearchCase{"empty window", {}, 5, std::nullopt},
-                      SearchCase{"upto 0 finds nothing", {0xFF, 0xD8}, 0, std::nullopt},
-                      SearchCase{"upto at the D8", {0xFF, 0xD8}, 1, 0},
-                      SearchCase{"upto above n-1 starts at n-1", {0x00, 0xFF, 0xD8}, 99, 1},
-                      SearchCase{"FF FF D8 yields the second FF", {0xFF, 0xFF, 0xD8}, 2, 1},
-                      SearchCase{"last of two", {0xFF, 0xD8, 0x00, 0xFF, 0xD8}, 4, 3},
-                      SearchCase{"from an earlier result finds the one before",
-                                 {0xFF, 0xD8, 0x00, 0xFF, 0xD8},
-                                 3,
-                                 0},
-                      SearchCase{"negative upto", {0xFF, 0xD8}, -1, std::nullopt},
-                      SearchCase{"end marker is not a start", {0xFF, 0xD9}, 1, std::nullopt}),
+    ::testing::Values(
+        SearchCase{"empty window", {}, 5, std::nullopt},
+        SearchCase{"upto 0 finds nothing", {0xFF, 0xD8}, 0, std::nullopt},
+        SearchCase{"upto at the D8", {0xFF, 0xD8}, 1, 0},
+        SearchCase{"upto above n-1 starts at n-1", {0x00, 0xFF, 0xD8}, 99, 1},
+        SearchCase{"FF FF D8 yields the second FF", {0xFF, 0xFF, 0xD8}, 2, 1},
+        SearchCase{"last of two", {0xFF, 0xD8, 0x00, 0xFF, 0xD8}, 4, 3},
+        SearchCase{
+            "from an earlier result finds the one before", {0xFF, 0xD8, 0x00, 0xFF, 0xD8}, 3, 0},
+        SearchCase{"negative upto", {0xFF, 0xD8}, -1, std::nullopt},
+        SearchCase{"end marker is not a start", {0xFF, 0xD9}, 1, std::nullopt},
+        SearchCase{"a run of FF before the start", {0xFF, 0xD8, 0xFF, 0xFF, 0xFF, 0x00}, 5, 0},
+        SearchCase{
+            "a run of FF up to the window's end", {0x00, 0xFF, 0xD8, 0xFF, 0xFF, 0xFF}, 99, 1},
+        SearchCase{"upto inside a run", {0xFF, 0xFF, 0xFF, 0xD8}, 2, std::nullopt}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST(FrameScanner, WindowEdgeDecidesWhetherALargeFrameFits) {
