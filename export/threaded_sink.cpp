@@ -66,7 +66,10 @@ SinkWrite ThreadedSink::Write(const DecodedBitmap* frame) {
   std::unique_lock lock(mutex_);
   // A frame written again must follow the one before it, not overtake it.
   changed_.wait(lock, [this, frame] { return !has_frame_ && (frame != nullptr || !busy_); });
-  if (result_ != SinkWrite::kWritten) return result_;
+  if (result_ != SinkWrite::kWritten) {
+    result_told_ = true;
+    return result_;
+  }
   if (frame != nullptr) CopyInto(*frame, waiting_);
   again_ = frame == nullptr;
   has_frame_ = true;
@@ -84,7 +87,11 @@ SinkFinish ThreadedSink::Finish() {
     changed_.notify_all();
     worker_.join();
   }
-  return inner_.Finish();
+  const SinkFinish finished = inner_.Finish();
+  // The last frame's refusal has had no later write to be told at: the
+  // finish tells it, or the export would end as if every frame went in.
+  if (result_ != SinkWrite::kWritten && !result_told_) return SinkFinish::kFailed;
+  return finished;
 }
 
 }  // namespace velmora

@@ -39,6 +39,7 @@ class ThreadedSink : public FrameSink {
   bool again_ = false;  // the frame before, again
   bool stopping_ = false;
   SinkWrite result_ = SinkWrite::kWritten;  // the first write that was not
+  bool result_told_ = false;                // returned by a Write
   std::thread worker_;
 };
 

@@ -213,7 +213,18 @@ TEST_F(CommandLineTest, EachCommandLineGivesItsStatusItsWordsAndItsFile) {
        "velmorascope: movie.mjpg: not a folder",
        -1},
       {"a folder for OUT", {"--export", "home", "MOVIE"}, 1, "velmorascope: home: is a folder", -1},
+      {"a link in a circle",
+       {"--export", "loop.avi", "MOVIE"},
+       1,
+       "velmorascope: loop.avi: Too many levels of symbolic links",
+       -1},
+      {"a name too long",
+       {"--export", QString(300, 'n') + ".avi", "MOVIE"},
+       1,
+       "File name too long",
+       -1},
   };
+  std::filesystem::create_symlink("loop.avi", dir_.File("loop.avi"));
   const QString movie = Movie("movie.mjpg", 8);
   const QString out = Path("out.avi");
   for (const LineCase& c : cases) {
@@ -227,7 +238,9 @@ TEST_F(CommandLineTest, EachCommandLineGivesItsStatusItsWordsAndItsFile) {
     EXPECT_TRUE(ran.out.isEmpty());
     QString expected = c.err;
     expected.replace("velmorascope: MOVIE:", "velmorascope: " + movie + ":");
-    EXPECT_TRUE(ran.err.startsWith(expected)) << ran.err.toStdString();
+    EXPECT_TRUE(ran.err.startsWith(expected) ||
+                (expected.startsWith("File") && ran.err.endsWith(expected + "\n")))
+        << ran.err.toStdString();
     EXPECT_EQ(FramesIn(out), c.frames);
   }
   EXPECT_TRUE(std::filesystem::is_empty(dir_.path() / "home")) << "no settings, no hive";
@@ -370,24 +383,41 @@ TEST_F(CommandLineTest, AnInterruptFinishesTheFileWithTheFramesWritten) {
   std::vector<ByteVector> frames;
   for (int i = 0; i < 600; ++i) frames.push_back(testing::ColourFrame(320, 240, i % 12));
   testing::WriteFile(dir_.File("long.mjpg"), testing::Join(frames));
-  const QString out = Path("long.avi");
-  std::unique_ptr<QProcess> process(
-      Start({"--export", out, "--codec", "cinepak", Path("long.mjpg")}));
-  // Once the file has frames in it, as a person would press Ctrl-C.
-  const std::string part = dir_.File(".long.avi.part");
-  for (int wait = 0; wait < 600; ++wait) {
-    if (std::filesystem::exists(part) && std::filesystem::file_size(part) > 20000) break;
-    QThread::msleep(50);
+  for (const int signal : {SIGINT, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    const QString out = Path(signal == SIGINT ? "long.avi" : "hup.avi");
+    std::unique_ptr<QProcess> process(
+        Start({"--export", out, "--codec", "cinepak", Path("long.mjpg")}));
+    // Once the file has frames in it, as a person would press Ctrl-C or
+    // close the terminal.
+    const std::string part = dir_.File(signal == SIGINT ? ".long.avi.part" : ".hup.avi.part");
+    for (int wait = 0; wait < 600; ++wait) {
+      if (std::filesystem::exists(part) && std::filesystem::file_size(part) > 20000) break;
+      QThread::msleep(50);
+    }
+    ::kill(static_cast<pid_t>(process->processId()), signal);
+    ASSERT_TRUE(process->waitForFinished(60000));
+    EXPECT_EQ(process->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process->exitCode(), 130);
+    const QString err = QString::fromLocal8Bit(process->readAllStandardError());
+    EXPECT_TRUE(err.contains("interrupted")) << err.toStdString();
+    const int written = FramesIn(out);
+    EXPECT_GT(written, 0);
+    EXPECT_LT(written, 600);
+    EXPECT_FALSE(std::filesystem::exists(part));
   }
-  ::kill(static_cast<pid_t>(process->processId()), SIGINT);
-  ASSERT_TRUE(process->waitForFinished(60000));
-  EXPECT_EQ(process->exitCode(), 130);
-  const QString err = QString::fromLocal8Bit(process->readAllStandardError());
-  EXPECT_TRUE(err.contains("interrupted")) << err.toStdString();
-  const int written = FramesIn(out);
-  EXPECT_GT(written, 0);
-  EXPECT_LT(written, 600);
-  EXPECT_FALSE(std::filesystem::exists(part));
+}
+
+// Reaching --from passes a stretch with no frame end in one go, as the
+// export's own loop does, instead of creeping through it a byte a step.
+TEST_F(CommandLineTest, TheRangesStartIsReachedPastAGap) {
+  const ByteVector gap(3 << 20, 0);
+  testing::WriteFile(dir_.File("gap.mjpg"), testing::Join({testing::ColourFrame(64, 48, 0), gap,
+                                                           testing::ColourFrame(64, 48, 1),
+                                                           testing::ColourFrame(64, 48, 2)}));
+  const Ran ran = Run({"--export", Path("gap.avi"), "--from", "2", Path("gap.mjpg")});
+  EXPECT_EQ(ran.status, 0) << ran.err.toStdString();
+  EXPECT_EQ(FramesIn(Path("gap.avi")), 2);
 }
 
 // The signal's handler is in place: a signal sent now is the program's to
@@ -500,6 +530,15 @@ TEST_F(CommandLineTest, AFullDiskIsNamedWithTheFramesKeptAndReplacesNothing) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path() / "small"),
                           std::filesystem::directory_iterator()),
             1);
+
+  // Not even the first frame fits: no file of no frames is left behind.
+  std::filesystem::remove(replaced.toStdString());
+  testing::WriteFile(dir_.File("large.mjpg"), testing::ColourFrame(1280, 720));
+  const QString none = Path("small/none.avi");
+  const Ran nothing = Run({"--export", none, Path("large.mjpg")});
+  EXPECT_EQ(nothing.status, 1);
+  EXPECT_EQ(nothing.err, "velmorascope: " + none + ": No space left on device (nothing written)\n");
+  EXPECT_TRUE(std::filesystem::is_empty(dir_.path() / "small"));
 }
 
 TEST_F(CommandLineTest, ABatchNeverReplacesItsOwnFilesAndOutlivesAClosedStderr) {

@@ -88,5 +88,16 @@ TEST(ThreadedSink, ARefusalIsToldAtALaterWriteAndNothingMoreIsWritten) {
   EXPECT_EQ(inner.written.size(), 3u);
 }
 
+TEST(ThreadedSink, ARefusalOfTheLastFrameIsToldAtTheFinish) {
+  SlowSink inner;
+  inner.refuse_from = 0;
+  ThreadedSink sink(inner);
+  DecodedBitmap frame = Frame(0);
+  ASSERT_EQ(sink.Start(&frame), SinkStart::kWriting);
+  EXPECT_EQ(sink.Write(&frame), SinkWrite::kWritten) << "taken, to be written behind";
+  EXPECT_EQ(sink.Finish(), SinkFinish::kFailed);
+  EXPECT_TRUE(inner.written.empty());
+}
+
 }  // namespace
 }  // namespace velmora
