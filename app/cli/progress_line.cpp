@@ -13,6 +13,8 @@ namespace {
 
 constexpr qint64 kRedrawEvery = 100;  // ms
 constexpr int kBarWidth = 20;
+constexpr int kNarrowestBar = 5;
+constexpr int kNameShown = 16;  // at least this much of a long name, where it can be
 
 }  // namespace
 
@@ -38,14 +40,16 @@ void ProgressLine::Update(int frames, double done) {
   const double rate = seconds > 0 ? frames / seconds : 0;
   const QString left =
       done > 0 ? QString::number(std::ceil(seconds * (1 - done) / done), 'f', 0) + " s left" : "";
-  const int filled = static_cast<int>(kBarWidth * done);
-  const QString figures = QString(" [%1%2] %3 frames  %4 fps  %5")
-                              .arg(QString(filled, '#'), QString(kBarWidth - filled, ' '))
-                              .arg(frames)
-                              .arg(rate, 0, 'f', 1)
-                              .arg(left);
-  // The line must never wrap: a wrapped line cannot be drawn over.
+  const QString tail =
+      QString("] %1 frames  %2 fps  %3").arg(frames).arg(rate, 0, 'f', 1).arg(left);
+  // The line must never wrap, as a wrapped line cannot be drawn over: the
+  // bar gives up room first, then the name its beginning.
   const int room = Width() - 1;
+  const int name_wanted = std::min(static_cast<int>(name_.size()), kNameShown);
+  const int bar_width =
+      std::clamp(room - static_cast<int>(tail.size()) - 2 - name_wanted, kNarrowestBar, kBarWidth);
+  const int filled = static_cast<int>(bar_width * done);
+  const QString figures = " [" + QString(filled, '#') + QString(bar_width - filled, ' ') + tail;
   QString line = name_;
   const int name_room = std::max(0, room - static_cast<int>(figures.size()));
   if (line.size() > name_room) line = name_room > 1 ? "…" + line.right(name_room - 1) : "";

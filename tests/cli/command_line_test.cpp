@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <unistd.h>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -406,6 +407,41 @@ TEST_F(CommandLineTest, AnInterruptFinishesTheFileWithTheFramesWritten) {
     EXPECT_LT(written, 600);
     EXPECT_FALSE(std::filesystem::exists(part));
   }
+}
+
+// On a terminal the bar fits the terminal's width, however long the name,
+// and is drawn at most ten times a second.
+TEST_F(CommandLineTest, TheBarFitsTheTerminalAndIsDrawnTenTimesASecondAtMost) {
+  if (QStandardPaths::findExecutable("script").isEmpty()) GTEST_SKIP() << "no script(1)";
+  std::vector<ByteVector> frames;
+  for (int i = 0; i < 400; ++i) frames.push_back(testing::ColourFrame(320, 240, i % 12));
+  const std::string name = "a-camera-with-a-long-name-" + std::string(40, 'x') + ".mjpg";
+  testing::WriteFile(dir_.File(name.c_str()), testing::Join(frames));
+  QProcess process;
+  process.setProcessEnvironment(environment_);
+  process.setWorkingDirectory(Path(""));
+  QElapsedTimer clock;
+  clock.start();
+  process.start("script", {"-qec",
+                           QString("stty cols 50 rows 20; exec '%1' --export bar.avi --codec "
+                                   "msmpeg4v2 --to 50% '%2'")
+                               .arg(VELMORA_PROGRAM, QString::fromStdString(name)),
+                           "/dev/null"});
+  ASSERT_TRUE(process.waitForFinished(120000));
+  const double seconds = static_cast<double>(clock.elapsed()) / 1000.0;
+  const QString shown = QString::fromUtf8(process.readAllStandardOutput());
+  QStringList bars = shown.split('\r', Qt::SkipEmptyParts);
+  bars.removeIf([](const QString& part) {
+    return !part.contains(" frames ") || part.contains("velmorascope:");
+  });
+  ASSERT_FALSE(bars.isEmpty()) << shown.toStdString();
+  EXPECT_LE(bars.size(), static_cast<int>(seconds * 10) + 2);
+  for (QString bar : bars) {
+    bar.remove("\033[K");
+    EXPECT_LE(bar.size(), 49) << bar.toStdString();
+    EXPECT_TRUE(bar.startsWith("…")) << "the name's end is kept: " << bar.toStdString();
+  }
+  EXPECT_TRUE(shown.contains(" frames to bar.avi, 0 damaged")) << shown.toStdString();
 }
 
 // Reaching --from passes a stretch with no frame end in one go, as the
