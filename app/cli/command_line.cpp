@@ -102,7 +102,11 @@ QString VersionText() {
 }
 
 std::optional<FrameRate> FrameRateOf(double frames_per_second) {
-  if (!std::isfinite(frames_per_second) || frames_per_second <= 0) return std::nullopt;
+  // Beyond a million frames a second no rate is meant, and the thousandths
+  // below would not fit the file's 32 bits.
+  if (!std::isfinite(frames_per_second) || frames_per_second <= 0 || frames_per_second > 1e6) {
+    return std::nullopt;
+  }
   const double whole = std::round(frames_per_second);
   if (std::abs(frames_per_second - whole) < 1e-9) {
     return FrameRate{static_cast<std::int32_t>(whole), 1};

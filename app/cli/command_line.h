@@ -50,7 +50,8 @@ Invocation ParseCommandLine(const QStringList& arguments);
 
 // A number of frames per second as the file holds it: whole numbers as
 // they are, the NTSC rates (29.97, 23.976, 59.94...) as N*1000/1001, the
-// rest to a thousandth. Nothing for a number that is not finite.
+// rest to a thousandth. Nothing for a number that is not finite and
+// above 0, or is above a million.
 std::optional<FrameRate> FrameRateOf(double frames_per_second);
 
 // "velmorascope <version>" and the licence.

@@ -703,11 +703,12 @@ TEST(FrameRate, WholeNtscAndOtherRatesAreExact) {
     double fps;
     std::optional<FrameRate> rate;
   };
-  for (const Case& c : {Case{25, FrameRate{25, 1}}, Case{29.97, FrameRate{30000, 1001}},
-                        Case{23.976, FrameRate{24000, 1001}}, Case{59.94, FrameRate{60000, 1001}},
-                        Case{12.5, FrameRate{25, 2}}, Case{7.125, FrameRate{57, 8}},
-                        Case{std::nan(""), std::nullopt},
-                        Case{std::numeric_limits<double>::infinity(), std::nullopt}}) {
+  for (const Case& c :
+       {Case{25, FrameRate{25, 1}}, Case{29.97, FrameRate{30000, 1001}},
+        Case{23.976, FrameRate{24000, 1001}}, Case{59.94, FrameRate{60000, 1001}},
+        Case{12.5, FrameRate{25, 2}}, Case{7.125, FrameRate{57, 8}},
+        Case{std::nan(""), std::nullopt}, Case{26666669.91, std::nullopt}, Case{-25, std::nullopt},
+        Case{std::numeric_limits<double>::infinity(), std::nullopt}}) {
     SCOPED_TRACE(c.fps);
     EXPECT_EQ(FrameRateOf(c.fps), c.rate);
   }
