@@ -49,6 +49,7 @@ SinkStart AviSink::Start(const DecodedBitmap* first) {
   const std::vector<std::uint8_t> bitmap = SaveBitmapFile(*first);
   frames_written_ = 0;
   refused_ = false;
+  placed_ = false;
   system_error_ = 0;
   if (AviWriter::Create(path_, writer_) != kAviOk) {
     system_error_ = errno;
@@ -166,6 +167,7 @@ SinkFinish AviSink::Finish() {
   const int finished = writer_->Finish();
   if (finished != kAviOk && system_error_ == 0) system_error_ = writer_->SystemError();
   const bool placed = writer_->Placed();
+  placed_ = finished == kAviOk && placed;
   writer_.reset();
   format_.clear();
   pixels_.clear();

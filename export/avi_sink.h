@@ -51,6 +51,8 @@ class AviSink : public FrameSink {
   static std::optional<QString> CodecName(std::uint32_t handler);
 
   int FramesWritten() const { return frames_written_; }
+  // Whether the last finish put a file of this sink's at its place.
+  bool Placed() const { return placed_; }
   // Why the file could not be made, or the disk took no more: the system's
   // error number; 0 for none.
   int SystemError() const { return system_error_; }
@@ -76,6 +78,7 @@ class AviSink : public FrameSink {
   bool format_taken_ = false;
   int frames_written_ = 0;
   bool refused_ = false;
+  bool placed_ = false;
   int system_error_ = 0;
 };
 

@@ -156,9 +156,9 @@ class MovieExport {
       const QString cause = avi.SystemError() != 0
                                 ? QString::fromUtf8(std::strerror(avi.SystemError()))
                                 : NoticeText(*notice);
-      const QString kept = frames > 0 && !replacing ? QString("%1 frames kept").arg(frames)
-                           : replacing              ? "the file as it was"
-                                                    : "nothing written";
+      const QString kept = avi.Placed() ? QString("%1 frames kept").arg(frames)
+                           : replacing  ? "the file as it was"
+                                        : "nothing written";
       return Fail(output_, cause + " (" + kept + ")");
     }
     if (notice == ExportJob::Notice::kUnsuitable) {

@@ -315,6 +315,8 @@ TEST_F(CommandLineTest, EveryCodecWritesAFileFfprobeReads) {
     const QString out = Path("codec.avi");
     const Ran ran = Run({"--export", out, "--codec", word, "--fps", "12", "--overwrite", movie});
     ASSERT_EQ(ran.status, 0) << ran.err.toStdString();
+    EXPECT_EQ(ran.err.count('\n'), 1)
+        << "our one line, none of the libraries': " << ran.err.toStdString();
     const auto probed = testing::Probe(out.toStdString());
     ASSERT_TRUE(probed);
     EXPECT_EQ(probed->at("codec_tag_string"), tag);
@@ -373,8 +375,9 @@ TEST_F(CommandLineTest, ALargerScanWindowExportsFramesTheDefaultOneCannotRead) {
   EXPECT_EQ(FramesIn(out), 3);
   const Ran plain = Run({"--export", out, "--overwrite", Path("camera.mjpg")});
   EXPECT_EQ(plain.status, 1);
-  EXPECT_TRUE(plain.err.startsWith("velmorascope: " + Path("camera.mjpg") + ": JPEG error #"))
-      << plain.err.toStdString();
+  EXPECT_EQ(plain.err, "velmorascope: " + Path("camera.mjpg") +
+                           ": JPEG error #42: no whole frame in the first 150000 bytes; frames of "
+                           "larger cameras need --scan-window\n");
   for (const char* bytes : {"149999", "67108865", "lots"}) {
     EXPECT_EQ(Run({"--export", out, "--scan-window", bytes, Path("camera.mjpg")}).status, 2);
   }
