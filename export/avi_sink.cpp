@@ -44,7 +44,8 @@ std::optional<QString> AviSink::CodecName(std::uint32_t handler) {
 
 // Without a picture, or without a file or a stream, the sink starts with
 // nowhere to write: its first write is refused, which ends the export.
-SinkStart AviSink::Start(const DecodedBitmap* first) {
+SinkStart AviSink::Start(const SinkFrame& start) {
+  const DecodedBitmap* const first = start.pixels;
   if (first == nullptr) return SinkStart::kWriting;
   const std::vector<std::uint8_t> bitmap = SaveBitmapFile(*first);
   frames_written_ = 0;
@@ -121,7 +122,8 @@ void AviSink::Abandon() {
 // bitmap is then behind, until a frame needs it: a damaged frame repeats
 // the codec's last picture, and a frame of another layout is laid over
 // that picture as the codec gives it back.
-SinkWrite AviSink::Write(const DecodedBitmap* frame) {
+SinkWrite AviSink::Write(const SinkFrame& given) {
+  const DecodedBitmap* const frame = given.pixels;
   if (!writer_) return SinkWrite::kRefused;
   try {
     int written = kAviOk;

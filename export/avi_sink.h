@@ -40,22 +40,17 @@ class AviSink : public FrameSink {
   AviSink(std::string path, AviSinkOptions options, CodecChooser& chooser);
   ~AviSink() override;
 
-  SinkStart Start(const DecodedBitmap* first) override;
+  SinkStart Start(const SinkFrame& first) override;
   QString Description() const override { return description_; }
   bool FormatTaken() const override { return format_taken_; }
-  SinkWrite Write(const DecodedBitmap* frame) override;
+  SinkWrite Write(const SinkFrame& frame) override;
   SinkFinish Finish() override;
 
   // The status bar's name of a codec, by its code compared byte for byte;
   // nothing for a code the program does not know.
   static std::optional<QString> CodecName(std::uint32_t handler);
 
-  int FramesWritten() const { return frames_written_; }
-  // Whether the last finish put a file of this sink's at its place.
-  bool Placed() const { return placed_; }
-  // Why the file could not be made, or the disk took no more: the system's
-  // error number; 0 for none.
-  int SystemError() const { return system_error_; }
+  SinkReport Report() const override { return {frames_written_, system_error_, placed_, path_}; }
 
  private:
   void Abandon();

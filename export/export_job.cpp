@@ -64,7 +64,9 @@ void ExportJob::Run(FrameSink& sink, ExportBounds bounds) {
   SetState(State::kChoosing);
 
   try {
-    Player::DecodedFrame first = player_.DecodeFrame();
+    // A sink of the frames' own bytes is spared every decode.
+    Player::DecodedFrame first =
+        sink.NeedsPixels() ? player_.DecodeFrame() : Player::DecodedFrame{};
     const bool write_first = first.error.has_value() || bounds_.write_frame_on_screen;
     if (bounds_.write_frame_on_screen) ++frames_passed_;
     if (first.error) {
@@ -78,7 +80,7 @@ void ExportJob::Run(FrameSink& sink, ExportBounds bounds) {
       }
     }
     if (!failed_) {
-      const SinkStart start = sink.Start(first.pixels);
+      const SinkStart start = sink.Start(OnScreen(first.pixels));
       if (start == SinkStart::kAbandoned) {
         active_ = false;
         cancelled_ = true;
@@ -100,7 +102,7 @@ void ExportJob::Run(FrameSink& sink, ExportBounds bounds) {
       return;
     }
     if (state_ == State::kChoosing) SetState(State::kWriting);
-    if (write_first && active_ && !failed_) WriteFrame(first.pixels);
+    if (write_first && active_ && !failed_) WriteFrame(OnScreen(first.pixels));
     // The bound is the stream's own position: the end of the window the
     // last forward step read. A movie with nothing whole after the last
     // frame ends the export there, as a shorter movie or one still being
@@ -122,7 +124,7 @@ Stepped ExportJob::Step() {
   if (stepped != Stepped::kNothingNew) ++frames_passed_;
   // Decoded at once, so that a frame that cannot be is the export's to
   // report, never a paint's.
-  if (stepped == Stepped::kShown) (void)player_.DecodeFrame();
+  if (stepped == Stepped::kShown && sink_->NeedsPixels()) (void)player_.DecodeFrame();
   // Creeping on a byte a step would write the same picture for every
   // byte of a stretch without frames, or of a frame larger than the window.
   // It creeps no further than the last step the bound lets be taken.
@@ -173,17 +175,29 @@ void ExportJob::BuildFrame() {
   in_stretch_ = stepped == Stepped::kCrept || stepped == Stepped::kNotShown;
   if (stretch_goes_on) return;
 
+  if (!sink_->NeedsPixels()) {
+    // The frame as the movie holds it, damaged or not: the camera's data.
+    if (stepped != Stepped::kShown) ++damaged_frames_;
+    const std::span<const std::uint8_t> bytes = player_.SteppedBytes();
+    if (!bytes.empty()) WriteFrame({bytes, nullptr});
+    return;
+  }
   const Player::DecodedFrame frame = player_.DecodeFrame();
   if (frame.error) NoteDamage(*frame.error);
   if (frame.error || stepped != Stepped::kShown) ++damaged_frames_;
   // A frame that cannot be decompressed leaves the previous picture to be
   // written again: the file keeps its timing. No picture, nothing written.
   if (frame.pixels == nullptr && !frame.error) return;
-  WriteFrame(frame.pixels);
+  WriteFrame({player_.SteppedBytes(), frame.pixels});
 }
 
-void ExportJob::WriteFrame(const DecodedBitmap* pixels) {
-  switch (sink_->Write(pixels)) {
+SinkFrame ExportJob::OnScreen(const DecodedBitmap* pixels) const {
+  const JpegPicture* picture = player_.Picture();
+  return {picture != nullptr ? picture->stored_bytes() : std::span<const std::uint8_t>{}, pixels};
+}
+
+void ExportJob::WriteFrame(const SinkFrame& frame) {
+  switch (sink_->Write(frame)) {
     case SinkWrite::kWritten:
       emit frameWritten(++frames_written_);
       return;

@@ -85,7 +85,9 @@ class ExportJob : public QObject {
   // A damaged first frame: steps on through the range to the first frame
   // that decodes; no pixels when none does.
   Player::DecodedFrame FirstWholeFrame();
-  void WriteFrame(const DecodedBitmap* pixels);
+  void WriteFrame(const SinkFrame& frame);
+  // The frame on screen, with these pixels.
+  SinkFrame OnScreen(const DecodedBitmap* pixels) const;
   void NoteDamage(const QString& text);
   void SayWriteError();
   void Release();

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
+#include <span>
+#include <string>
 
 #include "movie/decoded_bitmap.h"
 
@@ -27,22 +30,45 @@ enum class SinkFinish {
   kFailed,          // the file could not take its place, which is as it was
 };
 
-// Where an export's frames go: one file of one kind, for one export. It
-// shows nothing; what it must ask the person goes through what it is given.
+// One frame as an export hands it on: its bytes exactly as the movie holds
+// them, and, for a sink that needs pixels, its decoded picture.
+struct SinkFrame {
+  // Empty where the movie held no frame (a stretch the step crept through).
+  std::span<const std::uint8_t> bytes;
+  // Only for a sink that needs pixels; nullptr where the frame could not
+  // be decoded, and such a sink writes the frame before it again.
+  const DecodedBitmap* pixels = nullptr;
+};
+
+// What a sink wrote, for the one who reports it.
+struct SinkReport {
+  int frames = 0;          // written, each whole
+  int system_error = 0;    // why the disk took no more, or a file no place: errno
+  bool placed = false;     // what was written stands at its name
+  std::string last_place;  // the file written last, or that failed
+};
+
+// Where an export's frames go: one file, or one set of files, of one kind,
+// for one export. It shows nothing; what it must ask the person goes
+// through what it is given.
 class FrameSink {
  public:
   virtual ~FrameSink() = default;
 
-  // Prepares for frames like `first`; nullptr when there is no picture.
-  virtual SinkStart Start(const DecodedBitmap* first) = 0;
+  // Whether the frames must be decoded for it; a sink of the frames' own
+  // bytes spares the export every decode.
+  virtual bool NeedsPixels() const { return true; }
+  // Prepares for frames like `first`; no pixels when there is no picture.
+  virtual SinkStart Start(const SinkFrame& first) = 0;
   // What the export is called while it runs (a codec's name), and whether
   // the file's format was taken, which the window's caption shows.
   virtual QString Description() const = 0;
   virtual bool FormatTaken() const = 0;
-  // One frame; nullptr writes the frame before it again.
-  virtual SinkWrite Write(const DecodedBitmap* frame) = 0;
+  // One frame. The bytes and pixels are the caller's again once it returns.
+  virtual SinkWrite Write(const SinkFrame& frame) = 0;
   // Ends the file; once, and a second call finds nothing more to do.
   virtual SinkFinish Finish() = 0;
+  virtual SinkReport Report() const = 0;
 };
 
 }  // namespace velmora

@@ -33,7 +33,7 @@ ThreadedSink::~ThreadedSink() {
   if (worker_.joinable()) worker_.join();
 }
 
-SinkStart ThreadedSink::Start(const DecodedBitmap* first) {
+SinkStart ThreadedSink::Start(const SinkFrame& first) {
   const SinkStart start = inner_.Start(first);
   if (start == SinkStart::kWriting) worker_ = std::thread([this] { Work(); });
   return start;
@@ -43,17 +43,19 @@ SinkStart ThreadedSink::Start(const DecodedBitmap* first) {
 // next frame is copied in while this one is written.
 void ThreadedSink::Work() {
   DecodedBitmap frame;
+  std::vector<std::uint8_t> bytes;
   std::unique_lock lock(mutex_);
   while (true) {
     changed_.wait(lock, [this] { return has_frame_ || stopping_; });
     if (!has_frame_) return;
     const bool again = again_;
     if (!again) std::swap(frame, waiting_);
+    std::swap(bytes, waiting_bytes_);
     has_frame_ = false;
     busy_ = true;
     changed_.notify_all();
     lock.unlock();
-    const SinkWrite written = inner_.Write(again ? nullptr : &frame);
+    const SinkWrite written = inner_.Write({bytes, again ? nullptr : &frame});
     lock.lock();
     busy_ = false;
     if (result_ == SinkWrite::kWritten) result_ = written;
@@ -61,16 +63,19 @@ void ThreadedSink::Work() {
   }
 }
 
-SinkWrite ThreadedSink::Write(const DecodedBitmap* frame) {
-  if (!worker_.joinable()) return inner_.Write(frame);
+SinkWrite ThreadedSink::Write(const SinkFrame& given) {
+  if (!worker_.joinable()) return inner_.Write(given);
+  const DecodedBitmap* const frame = given.pixels;
+  const bool again = frame == nullptr && inner_.NeedsPixels();
   std::unique_lock lock(mutex_);
   // A frame written again must follow the one before it, not overtake it.
-  changed_.wait(lock, [this, frame] { return !has_frame_ && (frame != nullptr || !busy_); });
+  changed_.wait(lock, [this, again] { return !has_frame_ && (!again || !busy_); });
   if (result_ != SinkWrite::kWritten) {
     result_told_ = true;
     return result_;
   }
   if (frame != nullptr) CopyInto(*frame, waiting_);
+  waiting_bytes_.assign(given.bytes.begin(), given.bytes.end());
   again_ = frame == nullptr;
   has_frame_ = true;
   changed_.notify_all();

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "export/frame_sink.h"
 
@@ -21,11 +22,14 @@ class ThreadedSink : public FrameSink {
   ThreadedSink(const ThreadedSink&) = delete;
   ThreadedSink& operator=(const ThreadedSink&) = delete;
 
-  SinkStart Start(const DecodedBitmap* first) override;
+  bool NeedsPixels() const override { return inner_.NeedsPixels(); }
+  SinkStart Start(const SinkFrame& first) override;
   QString Description() const override { return inner_.Description(); }
   bool FormatTaken() const override { return inner_.FormatTaken(); }
-  SinkWrite Write(const DecodedBitmap* frame) override;
+  SinkWrite Write(const SinkFrame& frame) override;
   SinkFinish Finish() override;
+  // Once finished.
+  SinkReport Report() const override { return inner_.Report(); }
 
  private:
   void Work();
@@ -33,10 +37,13 @@ class ThreadedSink : public FrameSink {
   FrameSink& inner_;
   std::mutex mutex_;
   std::condition_variable changed_;
-  DecodedBitmap waiting_;  // the frame handed over, a copy
+  // The frame handed over, a copy: the caller's bytes and pixels are its
+  // own again, and the movie's window under them read over, at once.
+  DecodedBitmap waiting_;
+  std::vector<std::uint8_t> waiting_bytes_;
   bool has_frame_ = false;
   bool busy_ = false;   // the worker is writing a frame
-  bool again_ = false;  // the frame before, again
+  bool again_ = false;  // no pixels: for a sink of pixels, the frame before again
   bool stopping_ = false;
   SinkWrite result_ = SinkWrite::kWritten;  // the first write that was not
   bool result_told_ = false;                // returned by a Write

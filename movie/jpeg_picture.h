@@ -25,6 +25,8 @@ class JpegPicture {
 
   const JpegHeader& header() const { return header_; }
   std::span<const std::uint8_t> bytes() const { return frame_.bytes(); }
+  // The same as the movie stores them, the end marker's D9 included.
+  std::span<const std::uint8_t> stored_bytes() const { return frame_.stored_bytes(); }
 
   // Decompresses at full size on first use and keeps the result. A failure
   // is thrown that one time only; from then on there is nothing to show

@@ -16,8 +16,13 @@ class FrameStream {
  public:
   FrameStream() = default;
   FrameStream(WindowBuffer buffer, Bytes bytes) : buffer_(std::move(buffer)), bytes_(bytes) {}
+  // `stored`: the frame as the movie stores it, where that is more than
+  // the bytes handed to the decoder (its end marker's D9).
+  FrameStream(WindowBuffer buffer, Bytes bytes, Bytes stored)
+      : buffer_(std::move(buffer)), bytes_(bytes), stored_(stored) {}
 
   Bytes bytes() const { return bytes_; }
+  Bytes stored_bytes() const { return stored_.empty() ? bytes_ : stored_; }
   const std::uint8_t* data() const { return bytes_.data(); }
   std::size_t size() const { return bytes_.size(); }
   bool empty() const { return bytes_.empty(); }
@@ -32,6 +37,7 @@ class FrameStream {
  private:
   WindowBuffer buffer_;
   Bytes bytes_;
+  Bytes stored_;
 };
 
 // The open movie. There is one per player; every command reads and moves it.

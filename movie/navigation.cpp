@@ -8,8 +8,16 @@
 namespace velmora {
 namespace {
 
+// A cut stops before its end marker's D9, which the decoder does without;
+// the frame as stored keeps it, for those who copy frames as they are.
 FrameStream Cut(const ScanWindow& window, Bytes frame) {
-  return FrameStream(window.buffer(), frame);
+  const Bytes all = window.bytes();
+  if (frame.empty() || frame.back() != 0xFF) return FrameStream(window.buffer(), frame);
+  const auto at = static_cast<std::size_t>(frame.data() - all.data());
+  const std::size_t after = at + frame.size();
+  const bool marker_follows = after < all.size() && all[after] == 0xD9;
+  return FrameStream(window.buffer(), frame,
+                     marker_follows ? all.subspan(at, frame.size() + 1) : frame);
 }
 
 ScanWindow Read(MovieState& movie, std::int64_t offset, std::int64_t limit) {

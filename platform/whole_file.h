@@ -46,7 +46,16 @@ class FileWriteError : public std::runtime_error {
 // user may not write, is refused as a file that cannot be created. A file
 // in a folder where nothing can be made is written over in place, its room
 // taken before its bytes change. Throws FileWriteError with the errno.
-void WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes);
+enum class Durability {
+  kSynced,  // on the disk before it takes its place
+  kLater,   // whole when it takes its place; on the disk by the caller's FlushFolder
+};
+void WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes,
+                    Durability durability = Durability::kSynced);
+// Puts what was written into the folder's file system on the disk, for
+// files written Durability::kLater: one wait for a set of them. False, with
+// errno, when it could not.
+bool FlushFolder(const std::string& folder);
 void WriteWholeFile(const std::string& path, std::string_view text);
 
 }  // namespace velmora

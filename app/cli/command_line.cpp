@@ -163,7 +163,7 @@ Invocation ParseCommandLine(const QStringList& arguments) {
   }
 
   Invocation invocation;
-  const bool exporting = set("export") || set("export-dir");
+  const bool exporting = set("export") || set("export-dir") || set("export-frames");
   if (exporting && set("thumbnail")) return Usage("--thumbnail goes without --export");
   const RunMode mode = exporting          ? RunMode::kExport
                        : set("thumbnail") ? RunMode::kThumbnail
@@ -203,8 +203,18 @@ Invocation ParseCommandLine(const QStringList& arguments) {
     return invocation;
   }
 
-  if (set("export") && set("export-dir")) {
-    return Usage("give one of --export OUT and --export-dir DIR");
+  if (int{set("export")} + int{set("export-dir")} + int{set("export-frames")} != 1) {
+    return Usage("give one of --export OUT, --export-dir DIR and --export-frames DIR");
+  }
+  if (set("export-frames")) {
+    // The frames' own bytes: nothing is encoded.
+    for (const char* avi_only : {"codec", "quality", "fps"}) {
+      if (set(avi_only))
+        return Usage(QString("--") + avi_only + " goes with --export or --export-dir");
+    }
+    invocation.frames_folder = value("export-frames");
+    if (invocation.frames_folder.isEmpty()) return Usage("--export-frames needs a name");
+    if (invocation.movies.isEmpty()) return Usage("--export-frames takes one MOVIE or more");
   }
   if (set("export")) {
     invocation.output = value("export");
@@ -212,7 +222,7 @@ Invocation ParseCommandLine(const QStringList& arguments) {
       return Usage(wrong);
     }
     if (invocation.movies.size() != 1) return Usage("--export takes exactly one MOVIE");
-  } else {
+  } else if (set("export-dir")) {
     invocation.output_folder = value("export-dir");
     if (const QString wrong = UsableOutput("--export-dir", invocation.output_folder);
         !wrong.isEmpty()) {

@@ -31,6 +31,7 @@ struct Invocation {
   QStringList movies;
   QString output;
   QString output_folder;
+  QString frames_folder;    // each frame's bytes as a JPEG file of its own
   std::uint32_t codec = 0;  // a four-character code
   int quality = 75;         // 0 to 100
   FrameRate frame_rate;

@@ -19,6 +19,7 @@
 #include "app/cli/range_end.h"
 #include "export/avi_sink.h"
 #include "export/export_job.h"
+#include "export/jpeg_files_sink.h"
 #include "export/threaded_sink.h"
 #include "movie/frame_scanner.h"
 #include "movie/jpeg_decoder.h"
@@ -87,13 +88,21 @@ class MovieExport {
         terminal_(::isatty(::fileno(err)) == 1) {}
 
   Outcome Run() {
+    const bool as_files = !invocation_.frames_folder.isEmpty();
     const std::string out = FileNameBytes(output_);
-    if (const std::optional<PlaceProblem> problem =
-            OutputPlaceProblem(out, invocation_.overwrite)) {
+    const std::string folder = FileNameBytes(invocation_.frames_folder);
+    const std::string name = FileNameBytes(QFileInfo(movie_).completeBaseName());
+    if (as_files) {
+      const std::optional<std::string> existing = JpegFilesSink::FirstExisting(folder, name);
+      if (existing && !invocation_.overwrite) {
+        return Fail(FileNameFromBytes(*existing), "the file exists; --overwrite replaces it");
+      }
+    } else if (const std::optional<PlaceProblem> problem =
+                   OutputPlaceProblem(out, invocation_.overwrite)) {
       return Fail(FileNameFromBytes(problem->path), QString::fromStdString(problem->message));
     }
     struct stat before {};
-    const bool replacing = ::stat(out.c_str(), &before) == 0;
+    const bool replacing = !as_files && ::stat(out.c_str(), &before) == 0;
 
     player_.SetScanWindow(invocation_.scan_window.value_or(ScanWindowSize));
     try {
@@ -109,14 +118,14 @@ class MovieExport {
       return Fail(movie_, QString::fromUtf8(error.what()));
     }
     if (!player_.HasMovie()) return Fail(movie_, "Cannot open file");
-    if (SameFile(out, FileNameBytes(movie_))) {
+    if (!as_files && SameFile(out, FileNameBytes(movie_))) {
       return Fail(output_, "is the movie being exported; choose another name");
     }
     const Start start = GoToFirstFrame();
     if (start == Start::kInterrupted) return Interrupted();
     end_ = ResolveRangeEnd(invocation_.to, index_, first_start_, player_.MovieSize());
     if (start == Start::kNoFrame || end_.empty) return Fail(movie_, "no frame in the range");
-    if (const JpegPicture* picture = player_.Picture()) {
+    if (const JpegPicture* picture = as_files ? nullptr : player_.Picture()) {
       const std::optional<QString> refusal =
           CodecRefusal(invocation_.codec, picture->header().width, picture->header().height);
       if (refusal) return Fail(movie_, *refusal);
@@ -130,9 +139,15 @@ class MovieExport {
     // A file replaces nothing unless it is a whole export with frames.
     options.place_empty_file = false;
     options.place_failed_file = !replacing;
-    AviSink avi(out, options, codec);
-    // Without a window the next frame is decoded while this one is encoded.
-    ThreadedSink sink(avi);
+    std::unique_ptr<FrameSink> target;
+    if (as_files) {
+      target = std::make_unique<JpegFilesSink>(folder, name, invocation_.overwrite);
+    } else {
+      target = std::make_unique<AviSink>(out, options, codec);
+    }
+    // Without a window the next frame is read, and decoded where it must
+    // be, while this one is written.
+    ThreadedSink sink(*target);
     ExportJob job(player_);
     std::optional<ExportJob::Notice> notice;
     QString failure;
@@ -151,15 +166,18 @@ class MovieExport {
     job.Run(sink, Bounds());
     progress.Clear();
 
-    const int frames = avi.FramesWritten();
+    const SinkReport report = target->Report();
+    const int frames = report.frames;
     if (notice == ExportJob::Notice::kWriteError) {
-      const QString cause = avi.SystemError() != 0
-                                ? QString::fromUtf8(std::strerror(avi.SystemError()))
+      const QString cause = report.system_error != 0
+                                ? QString::fromUtf8(std::strerror(report.system_error))
                                 : NoticeText(*notice);
-      const QString kept = avi.Placed() ? QString("%1 frames kept").arg(frames)
-                           : replacing  ? "the file as it was"
-                                        : "nothing written";
-      return Fail(output_, cause + " (" + kept + ")");
+      const QString kept = report.placed
+                               ? QString(as_files ? "%1 files kept" : "%1 frames kept").arg(frames)
+                           : replacing ? "the file as it was"
+                                       : "nothing written";
+      return Fail(as_files ? FileNameFromBytes(report.last_place) : output_,
+                  cause + " (" + kept + ")");
     }
     if (notice == ExportJob::Notice::kUnsuitable) {
       return Fail(output_, "the codec refused the frames (" + NoticeText(*notice) + ")");
@@ -168,8 +186,13 @@ class MovieExport {
     if (!failure.isEmpty()) return Fail(movie_, failure);
     if (frames == 0) return g_interrupted ? Interrupted() : Fail(output_, "nothing written");
     if (job.state() != ExportJob::State::kFinished) return Fail(output_, "not written");
-    std::fprintf(err_, "velmorascope: %s: %d frames to %s, %d damaged%s\n",
-                 qPrintable(Printable(movie_)), frames, qPrintable(Printable(output_)),
+    const QString written =
+        as_files ? QString("as %1 to %2")
+                       .arg(FileNameFromBytes(JpegFilesSink(folder, name, false).Place(1)),
+                            QFileInfo(FileNameFromBytes(report.last_place)).fileName())
+                 : "to " + output_;
+    std::fprintf(err_, "velmorascope: %s: %d frames %s, %d damaged%s\n",
+                 qPrintable(Printable(movie_)), frames, qPrintable(Printable(written)),
                  job.DamagedFrames(), g_interrupted ? ", interrupted" : "");
     return g_interrupted ? Outcome::kInterrupted : Outcome::kWritten;
   }
@@ -252,6 +275,9 @@ class MovieExport {
 
 QString OutputFor(const Invocation& invocation, const QString& movie) {
   if (!invocation.output.isEmpty()) return invocation.output;
+  if (!invocation.frames_folder.isEmpty()) {
+    return invocation.frames_folder + "/" + QFileInfo(movie).completeBaseName();
+  }
   return invocation.output_folder + "/" + QFileInfo(movie).completeBaseName() + ".avi";
 }
 
@@ -279,9 +305,9 @@ int RunCommandLineExport(const Invocation& invocation, std::FILE* err) {
   for (const int signal : {SIGINT, SIGTERM, SIGHUP}) Catch(signal, Interrupt);
   Catch(SIGPIPE, SIG_IGN);
 
-  if (!invocation.output_folder.isEmpty()) {
-    if (const std::optional<PlaceProblem> problem =
-            OutputFolderProblem(FileNameBytes(invocation.output_folder))) {
+  for (const QString& folder : {invocation.output_folder, invocation.frames_folder}) {
+    if (folder.isEmpty()) continue;
+    if (const std::optional<PlaceProblem> problem = OutputFolderProblem(FileNameBytes(folder))) {
       std::fprintf(err, "velmorascope: %s: %s\n",
                    qPrintable(Printable(FileNameFromBytes(problem->path))),
                    problem->message.c_str());

@@ -16,6 +16,10 @@ constexpr CommandOption kOptions[] = {
      "Export each MOVIE to DIR/<movie name>.avi, in order, without a window; DIR must exist. A "
      "movie that fails is reported and the rest go on.",
      kExportOnly, ValueCompletion::kFolder},
+    {"export-frames", '\0', "DIR",
+     "Copy each frame of each MOVIE, byte for byte and without decoding, into DIR as <movie "
+     "name>-000001.jpg and on; DIR must exist. A damaged frame is copied as it is.",
+     kExportOnly, ValueCompletion::kFolder},
     {"codec", '\0', "CODEC",
      "raw (uncompressed full frames, the default), msvideo1, cinepak or msmpeg4v2.", kExportOnly,
      ValueCompletion::kWords, "raw msvideo1 cinepak msmpeg4v2"},

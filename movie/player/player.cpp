@@ -89,7 +89,10 @@ void Player::PutProgressOnBar() {
 Stepped Player::StepForward() {
   if (!HasMovie()) return Stepped::kNothingNew;
   ForwardCut cut = ForwardStepCut(movie_);
-  const bool shown = ShowStepped(std::move(cut.frame));
+  stepped_ = cut.frame;
+  stepped_shown_ = ShowStepped(std::move(cut.frame));
+  if (stepped_shown_) stepped_ = {};
+  const bool shown = stepped_shown_;
   switch (cut.found) {
     case ForwardFind::kCreep:
       return Stepped::kCrept;

@@ -117,6 +117,12 @@ class Player : public QObject {
   // The frame on screen: its bytes as the movie holds them and its header;
   // nullptr before the first.
   const JpegPicture* Picture() const { return picture_ ? &*picture_ : nullptr; }
+  // Right after a forward step, the frame it cut as the movie stores it,
+  // whether or not it could be shown: the camera's data as it is, for an
+  // export that copies frames.
+  std::span<const std::uint8_t> SteppedBytes() const {
+    return stepped_shown_ && picture_ ? picture_->stored_bytes() : stepped_.stored_bytes();
+  }
   // The frame decoded on first use, for a user that reports its failure
   // itself (the export): nothing is said of it here.
   DecodedFrame DecodeFrame();
@@ -150,6 +156,10 @@ class Player : public QObject {
   QString file_name_;
   bool transport_enabled_ = false;
   std::optional<JpegPicture> picture_;
+  // The last forward step's cut, kept only when it could not be shown: a
+  // second hold on the picture's window would keep the pool from reusing it.
+  FrameStream stepped_;
+  bool stepped_shown_ = false;
   int bar_position_ = 0;
   int delay_ = 0;
   QString rate_text_ = "fps";

@@ -89,7 +89,8 @@ FileContent ReadWholeFile(const std::string& path, std::size_t max_bytes) {
 // Links are followed, and the file they end at is replaced, so the link
 // stays a link. The file is written beside its place and renamed over it,
 // with the mode of the file it replaces.
-void WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes) {
+void WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes,
+                    Durability durability) {
   const std::optional<std::string> place = FollowLinks(path);
   if (!place) throw FileWriteError(FileWriteError::Stage::kCreate, path, errno);
   struct stat existing {};
@@ -113,13 +114,23 @@ void WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes
   }
   int error = ::fchmod(fd, exists ? existing.st_mode & 07777 : NewFileMode()) != 0 ? errno : 0;
   if (error == 0) error = WriteAll(fd, bytes, 0);
-  if (error == 0 && ::fsync(fd) != 0) error = errno;
+  if (error == 0 && durability == Durability::kSynced && ::fsync(fd) != 0) error = errno;
   if (::close(fd) != 0 && error == 0) error = errno;
   if (error == 0 && ::rename(temp.c_str(), place->c_str()) != 0) error = errno;
   if (error != 0) {
     ::unlink(temp.c_str());
     throw FileWriteError(FileWriteError::Stage::kWrite, path, error);
   }
+}
+
+bool FlushFolder(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool flushed = ::syncfs(fd) == 0;
+  const int error = errno;
+  ::close(fd);
+  errno = error;
+  return flushed;
 }
 
 void WriteWholeFile(const std::string& path, std::string_view text) {

@@ -412,6 +412,90 @@ TEST_F(CommandLineTest, AnInterruptFinishesTheFileWithTheFramesWritten) {
   }
 }
 
+// A disk of 1 MiB, mounted for the test where the system lets us.
+class SmallDisk {
+ public:
+  explicit SmallDisk(const std::string& folder) : folder_(folder) {
+    std::filesystem::create_directories(folder);
+    mounted_ = QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=1m", "tmpfs",
+                                           QString::fromStdString(folder)}) == 0;
+  }
+  ~SmallDisk() {
+    if (mounted_) QProcess::execute("umount", {QString::fromStdString(folder_)});
+  }
+  bool mounted() const { return mounted_; }
+
+ private:
+  std::string folder_;
+  bool mounted_ = false;
+};
+
+// The frames as JPEG files: each exactly as the movie stores it, damaged or
+// not, numbered; existing files are kept unless --overwrite is given.
+TEST_F(CommandLineTest, TheFramesAsJpegFilesAreTheMoviesBytes) {
+  const ByteVector headless{0xFF, 0xD8, 0x00, 0x11, 0xFF, 0xD9};
+  const std::vector<ByteVector> frames = {
+      testing::ColourFrame(64, 48, 0), testing::FailingProgressiveFrame(64, 48), headless,
+      testing::ColourFrame(64, 48, 1), testing::ColourFrame(64, 48, 2)};
+  testing::WriteFile(dir_.File("cam.mjpg"), testing::Join(frames));
+  std::filesystem::create_directories(dir_.path() / "frames");
+  const auto file = [&](int number) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frames/cam-%06d.jpg", number);
+    return dir_.File(name);
+  };
+  const Ran all = Run({"--export-frames", Path("frames"), Path("cam.mjpg")});
+  EXPECT_EQ(all.status, 0) << all.err.toStdString();
+  EXPECT_EQ(all.err, "velmorascope: " + Path("cam.mjpg") + ": 5 frames as " + Path("frames") +
+                         "/cam-000001.jpg to cam-000005.jpg, 1 damaged\n");
+  for (int k = 0; k < 5; ++k) EXPECT_EQ(testing::ReadFile(file(k + 1)), frames[k]) << k;
+
+  const Ran kept = Run({"--export-frames", Path("frames"), "--from", "3", Path("cam.mjpg")});
+  EXPECT_EQ(kept.status, 1);
+  EXPECT_EQ(kept.err, "velmorascope: " + Path("frames") +
+                          "/cam-000001.jpg: the file exists; --overwrite replaces it\n");
+  EXPECT_EQ(testing::ReadFile(file(1)), frames[0]);
+  const Ran replaced =
+      Run({"--export-frames", Path("frames"), "--from", "3", "--overwrite", Path("cam.mjpg")});
+  EXPECT_EQ(replaced.status, 0) << replaced.err.toStdString();
+  EXPECT_EQ(testing::ReadFile(file(1)), frames[3]);
+  EXPECT_EQ(testing::ReadFile(file(2)), frames[4]);
+
+  EXPECT_EQ(Run({"--export-frames", Path("frames"), "--codec", "raw", Path("cam.mjpg")}).status, 2);
+  const Ran nowhere = Run({"--export-frames", Path("nowhere"), Path("cam.mjpg")});
+  EXPECT_EQ(nowhere.status, 1);
+  EXPECT_EQ(nowhere.err, "velmorascope: " + Path("nowhere") + ": no such folder\n");
+}
+
+TEST_F(CommandLineTest, JpegFilesOnAFullDiskKeepEachFileWrittenWhole) {
+  SmallDisk disk(dir_.File("small"));
+  if (!disk.mounted()) GTEST_SKIP() << "no tmpfs can be mounted here";
+  std::vector<ByteVector> frames;
+  for (int i = 0; i < 40; ++i) {
+    frames.push_back(testing::PaddedToSize(testing::ColourFrame(64, 48, i), 50000));
+  }
+  testing::WriteFile(dir_.File("cam.mjpg"), testing::Join(frames));
+  const Ran full = Run({"--export-frames", Path("small"), Path("cam.mjpg")});
+  EXPECT_EQ(full.status, 1);
+  const QRegularExpression said(
+      "^velmorascope: " + QRegularExpression::escape(Path("small")) +
+      "/cam-(\\d{6}).jpg: No space left on device \\((\\d+) files kept\\)\n$");
+  const QRegularExpressionMatch match = said.match(full.err);
+  ASSERT_TRUE(match.hasMatch()) << full.err.toStdString();
+  const int kept = match.captured(2).toInt();
+  EXPECT_GT(kept, 0);
+  EXPECT_EQ(match.captured(1).toInt(), kept + 1);
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir_.path() / "small")) {
+    const std::string name = entry.path().filename().string();
+    ASSERT_EQ(name.rfind("cam-", 0), 0u) << "nothing else left behind: " << name;
+    const int number = std::stoi(name.substr(4, 6));
+    EXPECT_EQ(testing::ReadFile(entry.path().string()), frames[number - 1]) << name;
+    ++files;
+  }
+  EXPECT_EQ(files, kept);
+}
+
 // On a terminal the bar fits the terminal's width, however long the name,
 // and is drawn at most ten times a second.
 TEST_F(CommandLineTest, TheBarFitsTheTerminalAndIsDrawnTenTimesASecondAtMost) {
@@ -524,24 +608,6 @@ TEST_F(CommandLineTest, AFailedOrInterruptedExportLeavesAnExistingFileAsItWas) {
     kept();
   }
 }
-
-// A disk of 1 MiB, mounted for the test where the system lets us.
-class SmallDisk {
- public:
-  explicit SmallDisk(const std::string& folder) : folder_(folder) {
-    std::filesystem::create_directories(folder);
-    mounted_ = QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=1m", "tmpfs",
-                                           QString::fromStdString(folder)}) == 0;
-  }
-  ~SmallDisk() {
-    if (mounted_) QProcess::execute("umount", {QString::fromStdString(folder_)});
-  }
-  bool mounted() const { return mounted_; }
-
- private:
-  std::string folder_;
-  bool mounted_ = false;
-};
 
 TEST_F(CommandLineTest, AFullDiskIsNamedWithTheFramesKeptAndReplacesNothing) {
   SmallDisk disk(dir_.File("small"));

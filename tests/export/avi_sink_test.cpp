@@ -93,7 +93,7 @@ TEST(AviSink, StartsWritesAndFinishesAsTheCodecAndTheRateAllow) {
     Frame second(1, c.size, c.size);
     {
       AviSink sink(path, {c.ask, c.fps}, chooser);
-      ASSERT_EQ(sink.Start(first.pixels()), c.start);
+      ASSERT_EQ(sink.Start({{}, first.pixels()}), c.start);
       EXPECT_EQ(sink.Description(), c.description);
       EXPECT_EQ(chooser.choices, c.ask && c.fps > 0 ? 1 : 0);
       if (chooser.choices > 0) {
@@ -101,9 +101,9 @@ TEST(AviSink, StartsWritesAndFinishesAsTheCodecAndTheRateAllow) {
       }
       EXPECT_EQ(chooser.warnings, c.warnings);
       if (c.start != SinkStart::kUnsuitable) {
-        EXPECT_EQ(sink.Write(second.pixels()), c.write);
+        EXPECT_EQ(sink.Write({{}, second.pixels()}), c.write);
         if (c.write == SinkWrite::kWritten) {
-          EXPECT_EQ(sink.Write(nullptr), SinkWrite::kWritten) << "the frame before, again";
+          EXPECT_EQ(sink.Write({}), SinkWrite::kWritten) << "the frame before, again";
         }
       }
       EXPECT_EQ(sink.Finish(), c.finish);
@@ -180,9 +180,9 @@ TEST(AviSink, EachFrameIsWhatItsBitmapWouldHaveWritten) {
     {
       AviSink sink(path, {true, 5}, chooser);
       BitmapPath bitmap_path(reference, *first.pixels(), codec);
-      ASSERT_EQ(sink.Start(first.pixels()), SinkStart::kWriting);
+      ASSERT_EQ(sink.Start({{}, first.pixels()}), SinkStart::kWriting);
       for (const DecodedBitmap* frame : writes) {
-        ASSERT_EQ(sink.Write(frame), SinkWrite::kWritten);
+        ASSERT_EQ(sink.Write({{}, frame}), SinkWrite::kWritten);
         bitmap_path.Write(frame);
       }
       ASSERT_EQ(sink.Finish(), SinkFinish::kPlaced);
@@ -211,9 +211,9 @@ TEST(AviSink, WithoutAPictureItStartsWithNowhereToWrite) {
   testing::TempDir dir;
   ScriptedChooser chooser;
   AviSink sink(dir.File("none.avi"), {true, 5}, chooser);
-  EXPECT_EQ(sink.Start(nullptr), SinkStart::kWriting);
+  EXPECT_EQ(sink.Start({}), SinkStart::kWriting);
   EXPECT_EQ(chooser.choices, 0) << "no stream, no question";
-  EXPECT_EQ(sink.Write(nullptr), SinkWrite::kRefused);
+  EXPECT_EQ(sink.Write({}), SinkWrite::kRefused);
   EXPECT_EQ(sink.Finish(), SinkFinish::kNothingToPlace);
   EXPECT_FALSE(std::filesystem::exists(dir.File("none.avi")));
 }

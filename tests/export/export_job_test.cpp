@@ -19,14 +19,18 @@ using testing::ByteVector;
 // Keeps the first pixel of each frame written, and answers as told.
 class KeepingSink : public FrameSink {
  public:
-  SinkStart Start(const DecodedBitmap* first) override {
-    started = first != nullptr;
+  bool NeedsPixels() const override { return !bytes_only; }
+  SinkStart Start(const SinkFrame& given) override {
+    const DecodedBitmap* first = given.pixels;
+    started = first != nullptr || bytes_only;
     if (first != nullptr) last = first->pixels[0];
     return start;
   }
   QString Description() const override { return "kept"; }
   bool FormatTaken() const override { return true; }
-  SinkWrite Write(const DecodedBitmap* frame) override {
+  SinkWrite Write(const SinkFrame& given) override {
+    bytes.emplace_back(given.bytes.begin(), given.bytes.end());
+    const DecodedBitmap* frame = given.pixels;
     if (frame != nullptr) last = frame->pixels[0];
     if (refuse_after >= 0 && static_cast<int>(written.size()) >= refuse_after) {
       return SinkWrite::kRefused;
@@ -38,6 +42,10 @@ class KeepingSink : public FrameSink {
     ++finishes;
     return start == SinkStart::kAbandoned ? SinkFinish::kNothingToPlace : SinkFinish::kPlaced;
   }
+  SinkReport Report() const override { return {}; }
+
+  bool bytes_only = false;
+  std::vector<ByteVector> bytes;
 
   SinkStart start = SinkStart::kWriting;
   int refuse_after = -1;
@@ -186,6 +194,31 @@ TEST_F(ExportJobTest, FramesWithNoImageInARowAreOneDamagedPlace) {
   EXPECT_EQ(sink.written, (std::vector<std::uint8_t>{firsts[0], firsts[1], firsts[1], firsts[2],
                                                      firsts[2], firsts[2], firsts[3]}));
   EXPECT_EQ(job_.DamagedFrames(), 3);
+}
+
+// A sink of the frames' own bytes gets each frame as the movie stores it,
+// end marker included, damaged or not, and no frame is decoded for it.
+TEST_F(ExportJobTest, ASinkOfBytesGetsTheFramesAsStoredAndNothingIsDecoded) {
+  const ByteVector failing = testing::FailingProgressiveFrame(32, 24);
+  const ByteVector headless{0xFF, 0xD8, 0x00, 0x11, 0xFF, 0xD9};
+  const std::vector<ByteVector> frames = {testing::ColourFrame(32, 24, 0), failing, headless,
+                                          testing::ColourFrame(32, 24, 1)};
+  const std::string path = dir_.File("movie.mjpg");
+  testing::WriteFile(path, testing::Join(frames));
+  player_.Open(QString::fromStdString(path));
+  ExportBounds bounds;
+  bounds.write_frame_on_screen = true;
+  bounds.measure = ExportBounds::Measure::kNextFrameStart;
+  bounds.end = [] { return std::numeric_limits<std::int64_t>::max(); };
+  KeepingSink sink;
+  sink.bytes_only = true;
+  QSignalSpy damage(&job_, &ExportJob::failed);
+  job_.Run(sink, bounds);
+  EXPECT_EQ(sink.bytes, frames);
+  EXPECT_EQ(job_.DamagedFrames(), 1) << "the frame with no header; a decode would find the other";
+  EXPECT_EQ(damage.count(), 0);
+  ASSERT_NE(player_.Picture(), nullptr);
+  EXPECT_FALSE(player_.Picture()->IsDecoded());
 }
 
 }  // namespace
