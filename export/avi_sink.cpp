@@ -22,12 +22,6 @@ constexpr NamedCodec kCodecNames[] = {
     {FourCC("iv41"), "Intel Indeo Video 4.5"},
 };
 
-std::uint32_t Little32(const std::vector<std::uint8_t>& bytes, std::size_t at) {
-  return static_cast<std::uint32_t>(bytes[at]) | static_cast<std::uint32_t>(bytes[at + 1]) << 8 |
-         static_cast<std::uint32_t>(bytes[at + 2]) << 16 |
-         static_cast<std::uint32_t>(bytes[at + 3]) << 24;
-}
-
 }  // namespace
 
 AviSink::AviSink(std::string path, AviSinkOptions options, CodecChooser& chooser)
@@ -47,7 +41,7 @@ std::optional<QString> AviSink::CodecName(std::uint32_t handler) {
 SinkStart AviSink::Start(const SinkFrame& start) {
   const DecodedBitmap* const first = start.pixels;
   if (first == nullptr) return SinkStart::kWriting;
-  const std::vector<std::uint8_t> bitmap = SaveBitmapFile(*first);
+  const BitmapLayout layout = LayoutOfBitmapFile(*first);
   frames_written_ = 0;
   refused_ = false;
   placed_ = false;
@@ -56,11 +50,9 @@ SinkStart AviSink::Start(const SinkFrame& start) {
     system_error_ = errno;
     return SinkStart::kWriting;
   }
-  pixel_offset_ = Little32(bitmap, 10);
-  const std::uint32_t image_size = Little32(bitmap, kBitmapFileHeaderSize + 20);
-  format_.assign(bitmap.begin() + kBitmapFileHeaderSize,
-                 bitmap.begin() + static_cast<std::ptrdiff_t>(pixel_offset_));
-  pixels_.assign(image_size, 0);
+  pixel_offset_ = layout.pixel_offset;
+  format_ = layout.format;
+  pixels_.assign(layout.image_size, 0);
   // The picture a damaged first frame leaves in its place.
   CopyBitmapFile(*first, pixel_offset_, pixels_);
   first_width_ = first->width;
@@ -70,9 +62,9 @@ SinkStart AviSink::Start(const SinkFrame& start) {
   info.type = kStreamTypeVideo;
   info.scale = options_.frame_scale;
   info.rate = options_.frames_per_second;
-  info.suggested_buffer_size = image_size;
-  info.frame_right = static_cast<std::int32_t>(Little32(bitmap, kBitmapFileHeaderSize + 4));
-  info.frame_bottom = static_cast<std::int32_t>(Little32(bitmap, kBitmapFileHeaderSize + 8));
+  info.suggested_buffer_size = static_cast<std::uint32_t>(layout.image_size);
+  info.frame_right = layout.width;
+  info.frame_bottom = layout.height;
   AviCompressOptions codec;
   codec.handler = kUncompressedFrames;
   if (writer_->AddVideoStream(info) == kAviOk) {

@@ -89,6 +89,17 @@ std::vector<std::uint8_t> Headers(const DecodedBitmap& bitmap) {
 
 }  // namespace
 
+BitmapLayout LayoutOfBitmapFile(const DecodedBitmap& bitmap) {
+  const std::vector<std::uint8_t> headers = Headers(bitmap);
+  BitmapLayout layout;
+  layout.format.assign(headers.begin() + kBitmapFileHeaderSize, headers.end());
+  layout.pixel_offset = PixelOffset(bitmap);
+  layout.image_size = FileImageSize(bitmap);
+  layout.width = bitmap.width;
+  layout.height = bitmap.height;
+  return layout;
+}
+
 std::size_t BitmapFileSize(const DecodedBitmap& bitmap) {
   return PixelOffset(bitmap) + FileImageSize(bitmap);
 }

@@ -15,6 +15,17 @@ inline constexpr std::size_t kBitmapInfoHeaderSize = 40;
 // grey frame, then the rows bottom-up, each padded to four bytes.
 std::vector<std::uint8_t> SaveBitmapFile(const DecodedBitmap& bitmap);
 
+// What that file's headers say, without making the file: the info header
+// and palette (an AVI stream's format), where the rows begin, and their size.
+struct BitmapLayout {
+  std::vector<std::uint8_t> format;
+  std::size_t pixel_offset = 0;
+  std::size_t image_size = 0;
+  int width = 0;
+  int height = 0;
+};
+BitmapLayout LayoutOfBitmapFile(const DecodedBitmap& bitmap);
+
 // The size of that file, and the bytes of it from `offset` on, as many as
 // fit `into`, without making the whole file; how many were copied.
 std::size_t BitmapFileSize(const DecodedBitmap& bitmap);

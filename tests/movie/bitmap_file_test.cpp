@@ -117,5 +117,23 @@ TEST(BitmapFile, AnyRangeOfTheFileCanBeCopiedWithoutMakingIt) {
   }
 }
 
+// The layout is what the file's own headers say, without the file.
+TEST(BitmapFile, TheLayoutIsWhatTheHeadersSay) {
+  for (const ByteVector& frame : {testing::ColourFrame(37, 21, 4), testing::GreyFrame(37, 21, 4),
+                                  testing::ColourFrame(64, 48)}) {
+    JpegPicture picture = JpegPicture::Load(frame);
+    const DecodedBitmap& bitmap = *picture.Bitmap();
+    const ByteVector whole = SaveBitmapFile(bitmap);
+    const BitmapLayout layout = LayoutOfBitmapFile(bitmap);
+    EXPECT_EQ(layout.pixel_offset, U32At(whole, 10));
+    EXPECT_EQ(layout.image_size, U32At(whole, kBitmapFileHeaderSize + 20));
+    EXPECT_EQ(layout.width, static_cast<int>(U32At(whole, kBitmapFileHeaderSize + 4)));
+    EXPECT_EQ(layout.height, static_cast<int>(U32At(whole, kBitmapFileHeaderSize + 8)));
+    EXPECT_EQ(layout.format,
+              ByteVector(whole.begin() + kBitmapFileHeaderSize,
+                         whole.begin() + static_cast<std::ptrdiff_t>(U32At(whole, 10))));
+  }
+}
+
 }  // namespace
 }  // namespace velmora
