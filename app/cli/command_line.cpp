@@ -13,13 +13,15 @@ namespace velmora {
 namespace {
 
 constexpr char kDescription[] =
-    "Shows Motion-JPEG movies in a window, or exports them to AVI files without one.\n"
+    "Shows Motion-JPEG movies in a window, or, without one, exports them to AVI files\n"
+    "or JPEG files, or makes a thumbnail of one.\n"
     "\n"
-    "With --export or --export-dir, the frames written run from the first frame at or\n"
-    "after --from through the last frame that starts before --to: a frame number\n"
-    "(counting from 0) or a percentage of the file (\"25%\"), the whole movie when\n"
-    "not given. The window's export instead starts after the frame on screen and\n"
-    "ends with the first frame whose scan window reaches its end marker.\n"
+    "With --export, --export-dir or --export-frames, the frames written run from the\n"
+    "first frame at or after --from through the last frame that starts before --to:\n"
+    "a frame number (counting from 0) or a percentage of the file (\"25%\"), the\n"
+    "whole movie when not given. The window's export instead starts after the\n"
+    "frame on screen and ends with the first frame whose scan window reaches its end\n"
+    "marker.\n"
     "\n"
     "Exit status: 0 when every export succeeded, 1 when any failed, 2 for a usage\n"
     "error, 130 when interrupted (the file is finished with the frames written; an\n"
