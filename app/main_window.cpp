@@ -111,8 +111,9 @@ void MainWindow::UpdateControls() {
   transport_panel_->setState(
       {player_->TransportEnabled(), player_->RunChosen(), player_->RateText()});
   transport_panel_->setEnabled(export_controller_->ControlsEnabled());
-  setWindowTitle(export_controller_->CaptionMarked() ? "Velmorascope   [Exporting AVI]"
-                                                     : "Velmorascope");
+  setWindowTitle(export_controller_->CaptionMarked()
+                     ? "Velmorascope   [Exporting " + export_controller_->CaptionWords() + "]"
+                     : "Velmorascope");
   status_bar_->SetPanelText(1, export_controller_->CodecText());
   show_hints_action_->setChecked(hints_shown_);
   beep_action_->setChecked(settings_.beep_when_complete);
@@ -122,9 +123,11 @@ void MainWindow::UpdateControls() {
 void MainWindow::UpdateExportMenu() {
   const bool open = player_->HasMovie();
   const ExportRange& range = *export_range_;
-  export_action_->setEnabled(open && range.start().visible &&
-                             player_->CurrentPos() < range.end_pos() &&
-                             !export_controller_->Exporting());
+  const bool may_export = open && range.start().visible &&
+                          player_->CurrentPos() < range.end_pos() &&
+                          !export_controller_->Exporting();
+  export_action_->setEnabled(may_export);
+  for (const auto& [action, kind] : export_kind_actions_) action->setEnabled(may_export);
   stop_export_action_->setEnabled(open && export_controller_->Exporting());
   compression_options_action_->setEnabled(open);
   clear_markers_action_->setEnabled(range.start().visible);

@@ -7,8 +7,11 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/settings.h"
+#include "export/export_kinds.h"
 #include "movie/player/command.h"
 #include "platform/dialogs.h"
 #include "platform/file_associations.h"
@@ -123,6 +126,8 @@ class MainWindow : public QMainWindow {
   QAction* exit_action_ = nullptr;
   QMenu* export_menu_ = nullptr;
   QAction* export_action_ = nullptr;
+  // The other kinds an export can write, one entry each after the AVI's.
+  std::vector<std::pair<QAction*, const ExportKind*>> export_kind_actions_;
   QAction* stop_export_action_ = nullptr;
   QAction* clear_markers_action_ = nullptr;
   QAction* restore_markers_action_ = nullptr;

@@ -13,6 +13,7 @@
 #include "app/widgets/movie_bar.h"
 #include "app/widgets/status_bar.h"
 #include "app/widgets/transport_panel.h"
+#include "export/export_kinds.h"
 #include "export/export_range.h"
 #include "movie/player/player.h"
 
@@ -86,7 +87,12 @@ void MainWindow::BuildMenus() {
 
   export_menu_ = bar->addMenu("Export");
   export_menu_->setObjectName("exportMenu");
-  export_action_ = Item(export_menu_, "exportAction", "Export file as .AVI");
+  export_action_ = Item(export_menu_, "exportAction", ExportKinds().front().menu_words);
+  for (const ExportKind& kind : ExportKinds().subspan(1)) {
+    const QString name =
+        "exportAction_" + QString::fromUtf8(kind.key.data(), qsizetype(kind.key.size()));
+    export_kind_actions_.emplace_back(Item(export_menu_, qPrintable(name), kind.menu_words), &kind);
+  }
   export_menu_->addSeparator();
   stop_export_action_ = Item(export_menu_, "stopExportAction", "Stop Export");
   export_menu_->addSeparator();

@@ -94,6 +94,11 @@ void MainWindow::ConnectControls() {
   connect(export_menu_, &QMenu::aboutToShow, this, [this] { UpdateExportMenu(); });
   connect(export_action_, &QAction::triggered, this,
           [this] { RunCommand(Command::kExport, [this] { export_controller_->Export(); }); });
+  for (const auto& [action, kind] : export_kind_actions_) {
+    connect(action, &QAction::triggered, this, [this, kind = kind] {
+      RunCommand(Command::kExport, [this, kind] { export_controller_->Export(*kind); });
+    });
+  }
   connect(stop_export_action_, &QAction::triggered, this,
           [this] { export_controller_->RequestStop(); });
   connect(clear_markers_action_, &QAction::triggered, this, [this] { export_range_->Clear(); });

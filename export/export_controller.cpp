@@ -43,9 +43,13 @@ class DialogCodecChooser : public CodecChooser {
 ExportController::ExportController(Player& player, ExportRange& range,
                                    std::function<ExportOptions()> options, QWidget& window)
     : player_(player), range_(range), options_(std::move(options)), window_(window), job_(player) {
-  avi_request_.name_filters = {"Movie Files (*.avi) (*.avi)"};
-  avi_request_.default_suffix = "avi";
-  avi_request_.confirm_overwrite = true;
+  for (const ExportKind& kind : ExportKinds()) {
+    FileDialogRequest& request = requests_[kind.key];
+    request.name_filters = {kind.name_filter};
+    request.default_suffix = kind.default_suffix;
+    // A set of files is asked about once it is known to exist.
+    request.confirm_overwrite = kind.existing == nullptr;
+  }
   ConnectJob();
 }
 
@@ -55,8 +59,10 @@ void ExportController::ConnectJob() {
   connect(&job_, &ExportJob::described, this, [this](const QString& text, bool format_taken) {
     SetShown(format_taken, text, controls_enabled_);
   });
-  connect(&job_, &ExportJob::noticed, this,
-          [](ExportJob::Notice notice) { ShowNotice(NoticeText(notice)); });
+  connect(&job_, &ExportJob::noticed, this, [this](ExportJob::Notice notice) {
+    ShowNotice(notice == ExportJob::Notice::kWriteError ? QString(kind_->write_error)
+                                                        : NoticeText(notice));
+  });
   connect(&job_, &ExportJob::failed, this, &ExportController::failed);
   // "Play sound when complete" counts as the export ends.
   connect(&job_, &ExportJob::completionSoundDue, this, [this] {
@@ -77,12 +83,12 @@ void ExportController::SetShown(bool caption_marked, const QString& codec_text,
   emit stateChanged();
 }
 
-void ExportController::Export(ExportKind kind) {
+void ExportController::Export(const ExportKind& kind) {
   if (!range_.start().visible) {
     ShowNotice("Select the Start and End points for the exported avi file.");
     return;
   }
-  FileDialogRequest& request = avi_request_;
+  FileDialogRequest& request = requests_[kind.key];
   const std::optional<QString> chosen = CurrentDialogs().SaveFileName(&window_, request);
   if (!chosen) return;
   const QString file_name = WithDefaultSuffix(*chosen, request.default_suffix);
@@ -92,6 +98,17 @@ void ExportController::Export(ExportKind kind) {
     ShowNotice(file_name + " is the movie being exported; choose another name.");
     return;
   }
+  bool replace_existing = false;
+  if (kind.existing != nullptr) {
+    if (const std::optional<std::string> first = kind.existing(FileNameBytes(file_name))) {
+      replace_existing = CurrentDialogs().Confirm(
+          &window_,
+          FileNameFromBytes(*first) + " and the files numbered after it exist.\nReplace them?",
+          window_.frameGeometry().topLeft() + QPoint(50, 100), ConfirmButtons::kYesCancel);
+      if (!replace_existing) return;
+    }
+  }
+  kind_ = &kind;
   range_.SaveLastSelection(player_.CurrentPos(), player_.BarPosition());
   SetShown(caption_marked_, codec_text_, false);
   file_name_ = file_name;
@@ -99,14 +116,9 @@ void ExportController::Export(ExportKind kind) {
   const ExportOptions options = options_();
   const std::string path = FileNameBytes(file_name_);
   DialogCodecChooser chooser(window_);
-  std::unique_ptr<FrameSink> sink;
-  switch (kind) {
-    case ExportKind::kAvi:
-      sink = std::make_unique<AviSink>(
-          path, AviSinkOptions{options.show_compression_options, options.frames_per_second},
-          chooser);
-      break;
-  }
+  const std::unique_ptr<FrameSink> sink = kind.make_sink(
+      {path, chooser, AviSinkOptions{options.show_compression_options, options.frames_per_second},
+       replace_existing});
   // The frames after the one on screen, while the end of the window the
   // last step read lies before the range's end, wherever that is moved.
   job_.Run(*sink, {.write_frame_on_screen = false,
@@ -115,7 +127,9 @@ void ExportController::Export(ExportKind kind) {
                    .frame_limit = std::nullopt});
   SetShown(caption_marked_, codec_text_, true);
   if (job_.state() == ExportJob::State::kFinished) {
-    ShowNotice("The AVI Export " + file_name_ + " is complete.");
+    const QString named =
+        kind.completion_names_last_file ? FileNameFromBytes(sink->Report().last_place) : file_name_;
+    ShowNotice(QString(kind.completion).arg(named));
   }
 }
 

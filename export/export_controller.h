@@ -3,8 +3,11 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <map>
+#include <string_view>
 
 #include "export/export_job.h"
+#include "export/export_kinds.h"
 #include "export/export_options.h"
 #include "platform/dialogs.h"
 
@@ -15,10 +18,6 @@ namespace velmora {
 class ExportRange;
 class FrameSink;
 class Player;
-
-// The kinds of file an export can write; each has its sink and its save
-// dialog's filter.
-enum class ExportKind { kAvi };
 
 // The window's side of an export: the commands of the Export menu and the
 // close request, the save dialog and the codec's questions, and the texts,
@@ -34,8 +33,9 @@ class ExportController : public QObject {
                    QWidget& window);
   ~ExportController() override;
 
-  // "Export file as .AVI": returns when the export has ended.
-  void Export(ExportKind kind = ExportKind::kAvi);
+  // "Export file as .AVI", or another kind's entry: returns when the export
+  // has ended.
+  void Export(const ExportKind& kind = ExportKinds().front());
   // "Stop Export": the export stops before its next frame.
   void RequestStop();
   // The close request: while an export runs, asks first. True when the
@@ -49,6 +49,8 @@ class ExportController : public QObject {
   // in the status bar, and whether the button panel can be used.
   bool CaptionMarked() const { return caption_marked_; }
   const QString& CodecText() const { return codec_text_; }
+  // What the caption says is being exported.
+  QString CaptionWords() const { return kind_->caption_words; }
   bool ControlsEnabled() const { return controls_enabled_; }
 
  signals:
@@ -64,7 +66,8 @@ class ExportController : public QObject {
   std::function<ExportOptions()> options_;
   QWidget& window_;
   ExportJob job_;
-  FileDialogRequest avi_request_;
+  std::map<std::string_view, FileDialogRequest> requests_;  // by kind
+  const ExportKind* kind_ = &ExportKinds().front();         // the last one chosen
   QString file_name_;
   bool caption_marked_ = false;
   QString codec_text_;

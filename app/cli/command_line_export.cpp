@@ -19,6 +19,7 @@
 #include "app/cli/range_end.h"
 #include "export/avi_sink.h"
 #include "export/export_job.h"
+#include "export/export_kinds.h"
 #include "export/jpeg_files_sink.h"
 #include "export/threaded_sink.h"
 #include "movie/frame_scanner.h"
@@ -139,12 +140,9 @@ class MovieExport {
     // A file replaces nothing unless it is a whole export with frames.
     options.place_empty_file = false;
     options.place_failed_file = !replacing;
-    std::unique_ptr<FrameSink> target;
-    if (as_files) {
-      target = std::make_unique<JpegFilesSink>(folder, name, invocation_.overwrite);
-    } else {
-      target = std::make_unique<AviSink>(out, options, codec);
-    }
+    const ExportKind& kind = FindExportKind(as_files ? "jpeg-files" : "avi");
+    const std::unique_ptr<FrameSink> target = kind.make_sink(
+        {as_files ? folder + "/" + name : out, codec, options, invocation_.overwrite});
     // Without a window the next frame is read, and decoded where it must
     // be, while this one is written.
     ThreadedSink sink(*target);
@@ -172,10 +170,9 @@ class MovieExport {
       const QString cause = report.system_error != 0
                                 ? QString::fromUtf8(std::strerror(report.system_error))
                                 : NoticeText(*notice);
-      const QString kept = report.placed
-                               ? QString(as_files ? "%1 files kept" : "%1 frames kept").arg(frames)
-                           : replacing ? "the file as it was"
-                                       : "nothing written";
+      const QString kept = report.placed ? QString("%1 %2 kept").arg(frames).arg(kind.kept_unit)
+                           : replacing   ? "the file as it was"
+                                         : "nothing written";
       return Fail(as_files ? FileNameFromBytes(report.last_place) : output_,
                   cause + " (" + kept + ")");
     }

@@ -470,7 +470,8 @@ TEST_F(MainWindowTest, MenusInOrder) {
             (QStringList{"Open...", "-", "Set File Associations...", "-", "Show Tool-tip hints",
                          "-", "Exit"}));
   EXPECT_EQ(Captions(Find<QMenu>(*window, "exportMenu")),
-            (QStringList{"Export file as .AVI", "-", "Stop Export", "-", "Clear selection markers",
+            (QStringList{"Export file as .AVI", "Export frames as JPEG files...", "-",
+                         "Stop Export", "-", "Clear selection markers",
                          "Restore last selection markers", "Play sound when complete", "-",
                          "Show AVI file compression options", "Set AVI frames per second..."}));
   EXPECT_EQ(Captions(Find<QMenu>(*window, "helpMenu")), (QStringList{"Help...", "-", "About..."}));

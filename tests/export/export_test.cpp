@@ -421,5 +421,39 @@ TEST_F(AviExportTest, TheFrameRateDialogStartsAtOneWhateverTheSettingsSay) {
   EXPECT_NE(std::string(saved.begin(), saved.end()).find("FPS=12\n"), std::string::npos);
 }
 
+// The frames as JPEG files from the window: the marked range, each frame as
+// the movie stores it, numbered after the name chosen; existing files are
+// replaced only when the person says so.
+using JpegFilesExportTest = testing::ExportTest;
+
+TEST_F(JpegFilesExportTest, TheFramesAsJpegFilesFromTheWindow) {
+  MarkEndAtTheEnd();
+  const int expected = FramesByTheLoopBound();
+  const std::string chosen = dir_.File("clip.jpg");
+  dialogs_.save_answers.push_back(Q(chosen));
+  Action("exportAction_jpeg-files").trigger();
+  int files = 0;
+  for (int k = 1;; ++k) {
+    char name[32];
+    std::snprintf(name, sizeof name, "clip-%06d.jpg", k);
+    if (!std::filesystem::exists(dir_.File(name))) break;
+    EXPECT_EQ(testing::ReadFile(dir_.File(name)), frames_[static_cast<std::size_t>(k)]) << name;
+    ++files;
+  }
+  EXPECT_EQ(files, expected);
+  EXPECT_TRUE(LastMessage().startsWith("The JPEG files export up to "))
+      << LastMessage().toStdString();
+  EXPECT_FALSE(std::filesystem::exists(chosen)) << "the name chosen only names the set";
+
+  // Asked before anything is replaced: No keeps them all.
+  const testing::ByteVector first = testing::ReadFile(dir_.File("clip-000001.jpg"));
+  player().Home();
+  MarkEndAtTheEnd();
+  dialogs_.confirm_answers.push_back(false);
+  dialogs_.save_answers.push_back(Q(chosen));
+  Action("exportAction_jpeg-files").trigger();
+  EXPECT_EQ(testing::ReadFile(dir_.File("clip-000001.jpg")), first);
+}
+
 }  // namespace
 }  // namespace velmora
