@@ -80,6 +80,15 @@ class ExportJobTest : public ::testing::Test {
     bounds.end = [this] { return end_; };
     return bounds;
   }
+  // The frame on screen and every frame after it, as the command line's
+  // export counts them.
+  static ExportBounds FromTheFrameOnScreen() {
+    ExportBounds bounds;
+    bounds.write_frame_on_screen = true;
+    bounds.measure = ExportBounds::Measure::kNextFrameStart;
+    bounds.end = [] { return std::numeric_limits<std::int64_t>::max(); };
+    return bounds;
+  }
   ExportJob job_{player_};
   KeepingSink sink_;
 };
@@ -174,10 +183,7 @@ TEST_F(ExportJobTest, FramesWithNoImageInARowAreOneDamagedPlace) {
   testing::WriteFile(path, testing::Join({frames[0], frames[1], empty_frames, frames[2], failing,
                                           failing, frames[3]}));
   player_.Open(QString::fromStdString(path));
-  ExportBounds bounds;
-  bounds.write_frame_on_screen = true;
-  bounds.measure = ExportBounds::Measure::kNextFrameStart;
-  bounds.end = [] { return std::numeric_limits<std::int64_t>::max(); };
+  const ExportBounds bounds = FromTheFrameOnScreen();
   KeepingSink sink;
   job_.Run(sink, bounds);
   std::vector<std::uint8_t> firsts;
@@ -187,8 +193,7 @@ TEST_F(ExportJobTest, FramesWithNoImageInARowAreOneDamagedPlace) {
     testing::WriteFile(dir_.File("one.mjpg"), frame);
     alone.Open(QString::fromStdString(dir_.File("one.mjpg")));
     ExportJob job(alone);
-    ExportBounds just_it = bounds;
-    job.Run(one, just_it);
+    job.Run(one, bounds);
     firsts.push_back(one.written.at(0));
   }
   EXPECT_EQ(sink.written, (std::vector<std::uint8_t>{firsts[0], firsts[1], firsts[1], firsts[2],
@@ -206,10 +211,7 @@ TEST_F(ExportJobTest, ASinkOfBytesGetsTheFramesAsStoredAndNothingIsDecoded) {
   const std::string path = dir_.File("movie.mjpg");
   testing::WriteFile(path, testing::Join(frames));
   player_.Open(QString::fromStdString(path));
-  ExportBounds bounds;
-  bounds.write_frame_on_screen = true;
-  bounds.measure = ExportBounds::Measure::kNextFrameStart;
-  bounds.end = [] { return std::numeric_limits<std::int64_t>::max(); };
+  const ExportBounds bounds = FromTheFrameOnScreen();
   KeepingSink sink;
   sink.bytes_only = true;
   QSignalSpy damage(&job_, &ExportJob::failed);
