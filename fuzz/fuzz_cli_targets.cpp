@@ -61,7 +61,10 @@ void CommandLine(const std::uint8_t* data, std::size_t size) {
       break;
   }
   Require(!invocation.movies.isEmpty());
-  Require(invocation.output.isEmpty() != invocation.output_folder.isEmpty());
+  // One place: a file, a folder of files, or a folder of numbered frames.
+  Require(int{!invocation.output.isEmpty()} + int{!invocation.output_folder.isEmpty()} +
+              int{!invocation.frames_folder.isEmpty()} ==
+          1);
   Require(invocation.codec != 0);
   Require(invocation.quality >= 0 && invocation.quality <= 100);
   const FrameRate rate = invocation.frame_rate;
