@@ -50,15 +50,15 @@ std::optional<std::string> JpegFilesSink::FirstExisting(const std::string& folde
   return std::nullopt;
 }
 
-std::string JpegFilesSink::Place(int number) const {
+std::string JpegFilesSink::Place(const std::string& folder, const std::string& name, int number) {
   char digits[16];
   std::snprintf(digits, sizeof digits, "%0*d", kDigits, number);
-  return folder_ + "/" + name_ + "-" + digits + ".jpg";
+  return folder + "/" + name + "-" + digits + ".jpg";
 }
 
 SinkWrite JpegFilesSink::Write(const SinkFrame& frame) {
   if (frame.bytes.empty()) return SinkWrite::kWritten;  // no frame: nothing of the camera's
-  const std::string place = Place(report_.frames + 1);
+  const std::string place = Place(folder_, name_, report_.frames + 1);
   report_.last_place = place;
   struct stat existing {};
   if (!replace_existing_ && ::lstat(place.c_str(), &existing) == 0) {

@@ -20,7 +20,7 @@ class JpegFilesSink final : public FrameSink {
   static std::optional<std::string> FirstExisting(const std::string& folder,
                                                   const std::string& name);
   // The place of the file numbered `number`, from 1.
-  std::string Place(int number) const;
+  static std::string Place(const std::string& folder, const std::string& name, int number);
 
   bool NeedsPixels() const override { return false; }
   SinkStart Start(const SinkFrame&) override { return SinkStart::kWriting; }

@@ -56,6 +56,11 @@ void WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes
 // files written Durability::kLater: one wait for a set of them. False, with
 // errno, when it could not.
 bool FlushFolder(const std::string& folder);
+
+// Whether a write to `path` is refused for a link on its way that another
+// user planted in a sticky folder open to all (/tmp): such links are never
+// followed, as the kernel's protected-links rule has it.
+bool PlantedLinkOnTheWay(const std::string& path);
 void WriteWholeFile(const std::string& path, std::string_view text);
 
 }  // namespace velmora

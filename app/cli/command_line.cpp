@@ -30,12 +30,12 @@ constexpr char kDescription[] =
 constexpr double kSlowestRate = 1;
 constexpr double kFastestRate = 240;
 
-struct CodecWord {
+struct CodecName {
   const char* word;
   std::uint32_t code;
 };
 
-constexpr CodecWord kCodecWords[] = {
+constexpr CodecName kCodecWords[] = {
     {"raw", kUncompressedFrames},
     {"msvideo1", FourCC("msvc")},
     {"cinepak", FourCC("cvid")},
@@ -59,6 +59,16 @@ Invocation Usage(const QString& text) {
   invocation.mode = Invocation::Mode::kUsageError;
   invocation.text = text;
   return invocation;
+}
+
+// The options that choose the modes an option goes with, as a person types
+// them.
+QString ModesWords(unsigned modes) {
+  QStringList words;
+  if ((modes & static_cast<unsigned>(RunMode::kExport)) != 0) words << "--export or --export-dir";
+  if ((modes & static_cast<unsigned>(RunMode::kFrames)) != 0) words << "--export-frames";
+  if ((modes & static_cast<unsigned>(RunMode::kThumbnail)) != 0) words << "--thumbnail";
+  return words.join(" or ");
 }
 
 QString Dashed(const CommandOption& option) {
@@ -97,6 +107,13 @@ QString UsableOutput(const QString& option, const QString& value) {
 }
 
 }  // namespace
+
+QString CodecWord(std::uint32_t handler) {
+  for (const CodecName& word : kCodecWords) {
+    if (word.code == handler) return word.word;
+  }
+  return FourCCText(handler).c_str();
+}
 
 QString VersionText() {
   return QStringLiteral("velmorascope " VELMORA_VERSION
@@ -165,19 +182,22 @@ Invocation ParseCommandLine(const QStringList& arguments) {
   }
 
   Invocation invocation;
-  const bool exporting = set("export") || set("export-dir") || set("export-frames");
+  const int places = int{set("export")} + int{set("export-dir")} + int{set("export-frames")};
+  if (places > 1) {
+    return Usage("give one of --export OUT, --export-dir DIR and --export-frames DIR");
+  }
+  const bool exporting = places == 1;
   if (exporting && set("thumbnail")) return Usage("--thumbnail goes without --export");
-  const RunMode mode = exporting          ? RunMode::kExport
-                       : set("thumbnail") ? RunMode::kThumbnail
-                                          : RunMode::kWindow;
-  invocation.mode = mode == RunMode::kExport      ? Invocation::Mode::kExport
+  const RunMode mode = set("export-frames") ? RunMode::kFrames
+                       : exporting          ? RunMode::kExport
+                       : set("thumbnail")   ? RunMode::kThumbnail
+                                            : RunMode::kWindow;
+  invocation.mode = exporting                     ? Invocation::Mode::kExport
                     : mode == RunMode::kThumbnail ? Invocation::Mode::kThumbnail
                                                   : Invocation::Mode::kWindow;
   for (const auto& [option, parsed] : options) {
     if (parser.isSet(parsed) && (option->modes & static_cast<unsigned>(mode)) == 0) {
-      return Usage(Dashed(*option) + ((option->modes & static_cast<unsigned>(RunMode::kExport)) != 0
-                                          ? " goes with --export or --export-dir"
-                                          : " goes with --thumbnail"));
+      return Usage(Dashed(*option) + " goes with " + ModesWords(option->modes));
     }
   }
   invocation.movies = parser.positionalArguments();
@@ -205,15 +225,7 @@ Invocation ParseCommandLine(const QStringList& arguments) {
     return invocation;
   }
 
-  if (int{set("export")} + int{set("export-dir")} + int{set("export-frames")} != 1) {
-    return Usage("give one of --export OUT, --export-dir DIR and --export-frames DIR");
-  }
   if (set("export-frames")) {
-    // The frames' own bytes: nothing is encoded.
-    for (const char* avi_only : {"codec", "quality", "fps"}) {
-      if (set(avi_only))
-        return Usage(QString("--") + avi_only + " goes with --export or --export-dir");
-    }
     invocation.frames_folder = value("export-frames");
     if (invocation.frames_folder.isEmpty()) return Usage("--export-frames needs a name");
     if (invocation.movies.isEmpty()) return Usage("--export-frames takes one MOVIE or more");
@@ -234,7 +246,7 @@ Invocation ParseCommandLine(const QStringList& arguments) {
   }
   const QString codec_word = value("codec");
   invocation.codec = set("codec") ? 0 : kUncompressedFrames;
-  for (const CodecWord& word : kCodecWords) {
+  for (const CodecName& word : kCodecWords) {
     if (codec_word == word.word) invocation.codec = word.code;
   }
   if (invocation.codec == 0) return Usage("unknown codec '" + Printable(codec_word) + "'");

@@ -55,6 +55,9 @@ Invocation ParseCommandLine(const QStringList& arguments);
 // above 0, or is above a million.
 std::optional<FrameRate> FrameRateOf(double frames_per_second);
 
+// The word --codec takes for a codec's code.
+QString CodecWord(std::uint32_t handler);
+
 // "velmorascope <version>" and the licence.
 QString VersionText();
 

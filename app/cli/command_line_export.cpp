@@ -52,13 +52,6 @@ class GivenCodec : public CodecChooser {
   AviCompressOptions options_;
 };
 
-QString CodecWord(std::uint32_t handler) {
-  if (handler == kUncompressedFrames) return "raw";
-  if (handler == FourCC("msvc")) return "msvideo1";
-  if (handler == FourCC("cvid")) return "cinepak";
-  return "msmpeg4v2";
-}
-
 // What stands in the way of a codec taking pictures of a size; nothing
 // when it takes them.
 std::optional<QString> CodecRefusal(std::uint32_t handler, int width, int height) {
@@ -142,7 +135,9 @@ class MovieExport {
     options.place_failed_file = !replacing;
     const ExportKind& kind = FindExportKind(as_files ? "jpeg-files" : "avi");
     const std::unique_ptr<FrameSink> target = kind.make_sink(
-        {as_files ? folder + "/" + name : out, codec, options, invocation_.overwrite});
+        // The files' name as chosen, ".jpg" and all, so that a name of its own
+        // with ".jpg" in it stays whole.
+        {as_files ? folder + "/" + name + ".jpg" : out, codec, options, invocation_.overwrite});
     // Without a window the next frame is read, and decoded where it must
     // be, while this one is written.
     ThreadedSink sink(*target);
@@ -185,7 +180,7 @@ class MovieExport {
     if (job.state() != ExportJob::State::kFinished) return Fail(output_, "not written");
     const QString written =
         as_files ? QString("as %1 to %2")
-                       .arg(FileNameFromBytes(JpegFilesSink(folder, name, false).Place(1)),
+                       .arg(FileNameFromBytes(JpegFilesSink::Place(folder, name, 1)),
                             QFileInfo(FileNameFromBytes(report.last_place)).fileName())
                  : "to " + output_;
     std::fprintf(err_, "velmorascope: %s: %d frames %s, %d damaged%s\n",

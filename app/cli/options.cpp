@@ -4,8 +4,9 @@ namespace velmora {
 namespace {
 
 constexpr unsigned kAll =
-    RunMode::kWindow | RunMode::kExport | RunMode::kThumbnail | RunMode::kAnswer;
+    RunMode::kWindow | RunMode::kExport | RunMode::kFrames | RunMode::kThumbnail | RunMode::kAnswer;
 constexpr unsigned kExportOnly = static_cast<unsigned>(RunMode::kExport);
+constexpr unsigned kAnyExport = RunMode::kExport | RunMode::kFrames;
 
 constexpr CommandOption kOptions[] = {
     {"help", 'h', "", "Show this help and exit.", kAll},
@@ -19,7 +20,7 @@ constexpr CommandOption kOptions[] = {
     {"export-frames", '\0', "DIR",
      "Copy each frame of each MOVIE, byte for byte and without decoding, into DIR as <movie "
      "name>-000001.jpg and on; DIR must exist. A damaged frame is copied as it is.",
-     kExportOnly, ValueCompletion::kFolder},
+     static_cast<unsigned>(RunMode::kFrames), ValueCompletion::kFolder},
     {"codec", '\0', "CODEC",
      "raw (uncompressed full frames, the default), msvideo1, cinepak or msmpeg4v2.", kExportOnly,
      ValueCompletion::kWords, "raw msvideo1 cinepak msmpeg4v2"},
@@ -32,18 +33,18 @@ constexpr CommandOption kOptions[] = {
      kExportOnly},
     {"from", '\0', "WHERE",
      "The first frame: a frame number counting from 0, or a percentage of the file (25%).",
-     kExportOnly},
+     kAnyExport},
     {"to", '\0', "WHERE",
      "The end: frames that start before it are written; a frame number or a percentage.",
-     kExportOnly},
+     kAnyExport},
     {"overwrite", '\0', "",
      "Replace an OUT that exists, once the new file is complete; without it an existing file is "
      "an error and stays as it was.",
-     kExportOnly},
+     kAnyExport},
     {"scan-window", '\0', "BYTES",
      "Read windows of BYTES (150000 to 67108864) to find each frame, for cameras whose frames "
      "are larger than 150000 bytes; for the window, the export and the thumbnail.",
-     RunMode::kWindow | RunMode::kExport | RunMode::kThumbnail},
+     RunMode::kWindow | RunMode::kExport | RunMode::kFrames | RunMode::kThumbnail},
     {"thumbnail", '\0', "",
      "Write the first frame of MOVIE that decodes, scaled to fit --size, as the PNG file OUT: "
      "velmorascope --thumbnail MOVIE OUT. For file managers; no display needed.",

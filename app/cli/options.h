@@ -6,7 +6,14 @@
 namespace velmora {
 
 // What a command line is for; an option names the ones that take it.
-enum class RunMode : unsigned { kWindow = 1, kExport = 2, kThumbnail = 4, kAnswer = 8 };
+// kExport writes AVI files; kFrames copies the frames as JPEG files.
+enum class RunMode : unsigned {
+  kWindow = 1,
+  kExport = 2,
+  kFrames = 4,
+  kThumbnail = 8,
+  kAnswer = 16
+};
 constexpr unsigned operator|(RunMode a, RunMode b) {
   return static_cast<unsigned>(a) | static_cast<unsigned>(b);
 }

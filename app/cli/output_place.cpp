@@ -7,6 +7,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/whole_file.h"
+
 namespace velmora {
 namespace {
 
@@ -14,17 +16,6 @@ std::string Reason(int error) {
   return error == ENOENT    ? "no such folder"
          : error == ENOTDIR ? "not a folder"
                             : std::strerror(error);
-}
-
-// A link in a sticky folder open to all, made by another user: the
-// kernel's protected-links rule, which our writes keep too.
-bool PlantedLink(const std::string& out, const std::string& folder) {
-  struct stat link {};
-  struct stat shared {};
-  if (::lstat(out.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return false;
-  if (::stat(folder.c_str(), &shared) != 0) return false;
-  const bool open_to_all = (shared.st_mode & S_ISVTX) != 0 && (shared.st_mode & S_IWOTH) != 0;
-  return open_to_all && link.st_uid != ::geteuid() && link.st_uid != shared.st_uid;
 }
 
 }  // namespace
@@ -41,7 +32,7 @@ std::optional<PlaceProblem> OutputPlaceProblem(const std::string& out, bool over
   const std::filesystem::path path(out);
   const std::string folder = path.has_parent_path() ? path.parent_path().string() : ".";
   if (std::optional<PlaceProblem> problem = OutputFolderProblem(folder)) return problem;
-  if (PlantedLink(out, folder)) {
+  if (PlantedLinkOnTheWay(out)) {
     return PlaceProblem{out, "a link another user made in a shared folder; not followed"};
   }
   struct stat info {};

@@ -123,6 +123,10 @@ void WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes
   }
 }
 
+bool PlantedLinkOnTheWay(const std::string& path) {
+  return !FollowLinks(path) && errno == EACCES;
+}
+
 bool FlushFolder(const std::string& folder) {
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
