@@ -47,6 +47,9 @@ int main(int argc, char** argv) {
     case velmora::Invocation::Mode::kVersion:
       std::fputs(qPrintable(invocation.text), stdout);
       return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+    case velmora::Invocation::Mode::kListCodecs:
+      std::fputs(qPrintable(velmora::CodecListText()), stdout);
+      return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
     case velmora::Invocation::Mode::kUsageError:
       std::fprintf(stderr, "velmorascope: %s\nTry 'velmorascope --help' for more information.\n",
                    qPrintable(invocation.text));

@@ -18,6 +18,7 @@
 #include "app/widgets/status_bar.h"
 #include "app/widgets/transport_panel.h"
 #include "export/export_controller.h"
+#include "export/export_kinds.h"
 #include "export/export_range.h"
 #include "export/frame_rate_dialog.h"
 #include "help/help_window.h"
@@ -127,7 +128,13 @@ void MainWindow::UpdateExportMenu() {
                           player_->CurrentPos() < range.end_pos() &&
                           !export_controller_->Exporting();
   export_action_->setEnabled(may_export);
-  for (const auto& [action, kind] : export_kind_actions_) action->setEnabled(may_export);
+  for (const auto& [action, kind] : export_kind_actions_) {
+    // Asked only as the menu opens: it loads the encoders' libraries.
+    const QString missing = QString::fromStdString(KindUnavailable(*kind));
+    action->setEnabled(may_export && missing.isEmpty());
+    action->setToolTip(missing.isEmpty() ? action->text() : missing);
+    action->setStatusTip(missing);
+  }
   stop_export_action_->setEnabled(open && export_controller_->Exporting());
   compression_options_action_->setEnabled(open);
   clear_markers_action_->setEnabled(range.start().visible);

@@ -87,6 +87,7 @@ void MainWindow::BuildMenus() {
 
   export_menu_ = bar->addMenu("Export");
   export_menu_->setObjectName("exportMenu");
+  export_menu_->setToolTipsVisible(true);  // why a kind this system cannot write is disabled
   export_action_ = Item(export_menu_, "exportAction", ExportKinds().front().menu_words);
   for (const ExportKind& kind : ExportKinds().subspan(1)) {
     const QString name =

@@ -7,6 +7,7 @@
 
 #include "export/avi_sink.h"
 #include "export/export_range.h"
+#include "export/video_export_dialog.h"
 #include "movie/player/player.h"
 #include "platform/file_name.h"
 #include "platform/read_only_file.h"
@@ -108,17 +109,31 @@ void ExportController::Export(const ExportKind& kind) {
       if (!replace_existing) return;
     }
   }
+  const ExportOptions options = options_();
+  FrameRate rate{options.frames_per_second, 1};
+  if (IsVideoKind(kind)) {
+    VideoExportDialog dialog(KindVideoCodecs(kind), video_choice_,
+                             video_frames_per_second_.value_or(options.frames_per_second),
+                             &window_);
+    if (CurrentDialogs().ShowModal(dialog) != QDialog::Accepted) return;
+    video_choice_ = dialog.Choice();
+    video_frames_per_second_ = dialog.FramesPerSecond();
+    rate = FrameRateOf(*video_frames_per_second_).value_or(rate);
+  }
   kind_ = &kind;
   range_.SaveLastSelection(player_.CurrentPos(), player_.BarPosition());
   SetShown(caption_marked_, codec_text_, false);
   file_name_ = file_name;
 
-  const ExportOptions options = options_();
   const std::string path = FileNameBytes(file_name_);
   DialogCodecChooser chooser(window_);
-  const std::unique_ptr<FrameSink> sink = kind.make_sink(
-      {path, chooser, AviSinkOptions{options.show_compression_options, options.frames_per_second},
-       replace_existing});
+  const std::unique_ptr<FrameSink> sink =
+      kind.make_sink({.place = path,
+                      .chooser = chooser,
+                      .rate = rate,
+                      .ask_for_codec = options.show_compression_options,
+                      .video = video_choice_,
+                      .replace_existing = replace_existing});
   // The frames after the one on screen, while the end of the window the
   // last step read lies before the range's end, wherever that is moved.
   job_.Run(*sink, {.write_frame_on_screen = false,

@@ -4,6 +4,7 @@
 #include <QString>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string_view>
 
 #include "export/export_job.h"
@@ -69,6 +70,9 @@ class ExportController : public QObject {
   std::map<std::string_view, FileDialogRequest> requests_;  // by kind
   const ExportKind* kind_ = &ExportKinds().front();         // the last one chosen
   QString file_name_;
+  // The video kinds' dialog offers again what was chosen last.
+  VideoChoice video_choice_;
+  std::optional<double> video_frames_per_second_;
   bool caption_marked_ = false;
   QString codec_text_;
   bool controls_enabled_ = true;

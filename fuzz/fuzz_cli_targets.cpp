@@ -6,6 +6,7 @@
 
 #include "app/cli/command_line.h"
 #include "app/cli/range_end.h"
+#include "export/export_kinds.h"
 
 namespace velmora::fuzz {
 namespace {
@@ -50,6 +51,8 @@ void CommandLine(const std::uint8_t* data, std::size_t size) {
     case Invocation::Mode::kVersion:
       Require(!invocation.text.isEmpty());
       return;
+    case Invocation::Mode::kListCodecs:
+      return;
     case Invocation::Mode::kWindow:
       Require(invocation.movies.size() <= 1);
       return;
@@ -65,7 +68,15 @@ void CommandLine(const std::uint8_t* data, std::size_t size) {
   Require(int{!invocation.output.isEmpty()} + int{!invocation.output_folder.isEmpty()} +
               int{!invocation.frames_folder.isEmpty()} ==
           1);
-  Require(invocation.codec != 0);
+  // The kind follows the place, and its codec is one it takes.
+  const ExportKind& kind = FindExportKind(invocation.kind);
+  Require(kind.key == invocation.kind);
+  Require((kind.key == "jpeg-files") == !invocation.frames_folder.isEmpty());
+  if (kind.key == "avi") Require(invocation.codec != 0);
+  if (IsVideoKind(kind)) {
+    const std::vector<VideoCodec> codecs = KindVideoCodecs(kind);
+    Require(std::find(codecs.begin(), codecs.end(), invocation.video_codec) != codecs.end());
+  }
   Require(invocation.quality >= 0 && invocation.quality <= 100);
   const FrameRate rate = invocation.frame_rate;
   Require(rate.rate > 0 && rate.scale > 0);

@@ -6,6 +6,7 @@
 
 #include "app/cli/options.h"
 #include "app/cli/printable.h"
+#include "export/export_kinds.h"
 #include "movie/frame_scanner.h"
 #include "platform/avi_writer.h"
 
@@ -97,6 +98,39 @@ std::optional<QString> UnknownOption(const QStringList& arguments) {
   return std::nullopt;
 }
 
+QString Word(std::string_view word) {
+  return QString::fromUtf8(word.data(), static_cast<qsizetype>(word.size()));
+}
+
+// The kind an OUT's extension names; an AVI file for any other.
+const ExportKind& KindOfFile(const QString& output) {
+  const QString suffix = output.section('/', -1).section('.', -1).toLower();
+  for (const ExportKind& kind : ExportKinds()) {
+    if (kind.by_extension && output.section('/', -1).contains('.') &&
+        suffix == kind.default_suffix) {
+      return kind;
+    }
+  }
+  return FindExportKind("avi");
+}
+
+// The first kind of file taking a codec; the AVI file for none.
+const ExportKind& KindOfCodec(const QString& word) {
+  for (const ExportKind& kind : ExportKinds()) {
+    if (!kind.by_extension) continue;
+    for (const std::string_view taken : kind.codec_words) {
+      if (Word(taken) == word) return kind;
+    }
+  }
+  return FindExportKind("avi");
+}
+
+QString KindCodecs(const ExportKind& kind) {
+  QStringList words;
+  for (const std::string_view word : kind.codec_words) words << Word(word);
+  return words.join(" or ");
+}
+
 QString UsableOutput(const QString& option, const QString& value) {
   if (value.isEmpty()) return option + " needs a name";
   const QString last = value.section('/', -1);
@@ -115,28 +149,25 @@ QString CodecWord(std::uint32_t handler) {
   return FourCCText(handler).c_str();
 }
 
+QString CodecListText() {
+  QString text;
+  for (const ExportKind& kind : ExportKinds()) {
+    if (!kind.by_extension) continue;
+    QStringList words;
+    for (const std::string_view word : kind.codec_words) {
+      const std::optional<VideoCodec> codec = VideoCodecNamed(word);
+      words << Word(word) + (codec && !VideoEncoderPresent(*codec)
+                                 ? " (missing: " + Word(VideoCodecOf(*codec).encoder) + ")"
+                                 : QString());
+    }
+    text += "." + QString(kind.default_suffix) + ": " + words.join(", ") + "\n";
+  }
+  return text;
+}
+
 QString VersionText() {
   return QStringLiteral("velmorascope " VELMORA_VERSION
                         "\nCopyright (c) the Velmorascope developers\nLicense MIT\n");
-}
-
-std::optional<FrameRate> FrameRateOf(double frames_per_second) {
-  // Beyond a million frames a second no rate is meant, and the thousandths
-  // below would not fit the file's 32 bits.
-  if (!std::isfinite(frames_per_second) || frames_per_second <= 0 || frames_per_second > 1e6) {
-    return std::nullopt;
-  }
-  const double whole = std::round(frames_per_second);
-  if (std::abs(frames_per_second - whole) < 1e-9) {
-    return FrameRate{static_cast<std::int32_t>(whole), 1};
-  }
-  const double ntsc = std::round(frames_per_second * 1.001);
-  if (std::abs(frames_per_second - ntsc * 1000 / 1001) < 0.0051) {
-    return FrameRate{static_cast<std::int32_t>(ntsc) * 1000, 1001};
-  }
-  const auto thousandths = static_cast<std::int32_t>(std::round(frames_per_second * 1000));
-  const std::int32_t common = std::gcd(thousandths, 1000);
-  return FrameRate{thousandths / common, static_cast<std::uint32_t>(1000 / common)};
 }
 
 Invocation ParseCommandLine(const QStringList& arguments) {
@@ -178,6 +209,12 @@ Invocation ParseCommandLine(const QStringList& arguments) {
     Invocation invocation;
     invocation.mode = Invocation::Mode::kVersion;
     invocation.text = VersionText();
+    return invocation;
+  }
+
+  if (set("list-codecs")) {
+    Invocation invocation;
+    invocation.mode = Invocation::Mode::kListCodecs;
     return invocation;
   }
 
@@ -245,11 +282,27 @@ Invocation ParseCommandLine(const QStringList& arguments) {
     if (invocation.movies.isEmpty()) return Usage("--export-dir takes one MOVIE or more");
   }
   const QString codec_word = value("codec");
-  invocation.codec = set("codec") ? 0 : kUncompressedFrames;
-  for (const CodecName& word : kCodecWords) {
-    if (codec_word == word.word) invocation.codec = word.code;
+  const ExportKind& kind = set("export-frames") ? FindExportKind("jpeg-files")
+                           : set("export")      ? KindOfFile(invocation.output)
+                           : set("codec")       ? KindOfCodec(codec_word)
+                                                : FindExportKind("avi");
+  invocation.kind = std::string(kind.key);
+  const QString chosen = set("codec")               ? codec_word
+                         : kind.codec_words.empty() ? QString()
+                                                    : Word(kind.codec_words[0]);
+  if (set("codec") && !KindCodecs(kind).split(" or ").contains(chosen)) {
+    if (!KindCodecs(KindOfCodec(codec_word)).split(" or ").contains(chosen)) {
+      return Usage("unknown codec '" + Printable(codec_word) + "'");
+    }
+    return Usage("--codec " + Printable(codec_word) + " does not go in ." + kind.default_suffix +
+                 " files; they take " + KindCodecs(kind));
   }
-  if (invocation.codec == 0) return Usage("unknown codec '" + Printable(codec_word) + "'");
+  if (const std::optional<VideoCodec> video = VideoCodecNamed(chosen.toStdString())) {
+    invocation.video_codec = *video;
+  }
+  for (const CodecName& word : kCodecWords) {
+    if (chosen == word.word) invocation.codec = word.code;
+  }
   bool ok = true;
   if (set("quality")) invocation.quality = value("quality").toInt(&ok);
   if (!ok || invocation.quality < 0 || invocation.quality > 100) {

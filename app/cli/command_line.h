@@ -5,6 +5,11 @@
 #include <cstdint>
 #include <optional>
 
+#include <string>
+
+#include "export/frame_rate.h"
+#include "platform/video_format.h"
+
 namespace velmora {
 
 // Where a range starts or ends: a frame number, or a percentage of the file.
@@ -13,16 +18,9 @@ struct RangePoint {
   std::optional<double> percent;
 };
 
-// Frames per second as the file holds them: rate / scale.
-struct FrameRate {
-  std::int32_t rate = 25;
-  std::uint32_t scale = 1;
-  bool operator==(const FrameRate&) const = default;
-};
-
 // What the command line asks for.
 struct Invocation {
-  enum class Mode { kWindow, kHelp, kVersion, kExport, kThumbnail, kUsageError };
+  enum class Mode { kWindow, kHelp, kVersion, kListCodecs, kExport, kThumbnail, kUsageError };
   Mode mode = Mode::kWindow;
   QString text;  // the help text, or what is wrong with the command line
 
@@ -31,9 +29,11 @@ struct Invocation {
   QStringList movies;
   QString output;
   QString output_folder;
-  QString frames_folder;    // each frame's bytes as a JPEG file of its own
-  std::uint32_t codec = 0;  // a four-character code
-  int quality = 75;         // 0 to 100
+  QString frames_folder;                       // each frame's bytes as a JPEG file of its own
+  std::string kind = "avi";                    // the export kind's key
+  std::uint32_t codec = 0;                     // an AVI file's: a four-character code
+  VideoCodec video_codec = VideoCodec::kH264;  // a video kind's
+  int quality = 75;                            // 0 to 100
   FrameRate frame_rate;
   std::optional<RangePoint> from;
   std::optional<RangePoint> to;
@@ -49,14 +49,12 @@ struct Invocation {
 // take, is a usage error; a movie whose name starts with '-' follows "--".
 Invocation ParseCommandLine(const QStringList& arguments);
 
-// A number of frames per second as the file holds it: whole numbers as
-// they are, the NTSC rates (29.97, 23.976, 59.94...) as N*1000/1001, the
-// rest to a thousandth. Nothing for a number that is not finite and
-// above 0, or is above a million.
-std::optional<FrameRate> FrameRateOf(double frames_per_second);
-
 // The word --codec takes for a codec's code.
 QString CodecWord(std::uint32_t handler);
+
+// What --list-codecs prints: each kind of file OUT may be, and the codecs
+// this system can write into it.
+QString CodecListText();
 
 // "velmorascope <version>" and the licence.
 QString VersionText();

@@ -69,6 +69,16 @@ std::optional<QString> CodecRefusal(std::uint32_t handler, int width, int height
   return std::nullopt;
 }
 
+std::optional<QString> VideoCodecRefusal(VideoCodec codec, int width, int height) {
+  const VideoCodecInfo& info = VideoCodecOf(codec);
+  if (width <= info.largest_side && height <= info.largest_side) return std::nullopt;
+  return QString("%1 takes pictures of at most %2 pixels a side, not %3x%4")
+      .arg(QString::fromUtf8(info.word.data(), qsizetype(info.word.size())))
+      .arg(info.largest_side)
+      .arg(width)
+      .arg(height);
+}
+
 enum class Outcome { kWritten, kFailed, kInterrupted };
 
 // One movie into one file.
@@ -82,7 +92,18 @@ class MovieExport {
         terminal_(::isatty(::fileno(err)) == 1) {}
 
   Outcome Run() {
+    const ExportKind& kind = FindExportKind(invocation_.kind);
     const bool as_files = !invocation_.frames_folder.isEmpty();
+    const bool video = IsVideoKind(kind);
+    if (video && !VideoEncoderPresent(invocation_.video_codec)) {
+      const VideoCodecInfo& codec = VideoCodecOf(invocation_.video_codec);
+      return Fail(
+          output_,
+          QString("this system's FFmpeg has no %1 encoder (%2); --list-codecs "
+                  "shows what it has")
+              .arg(QString::fromUtf8(codec.name.data(), qsizetype(codec.name.size())),
+                   QString::fromUtf8(codec.encoder.data(), qsizetype(codec.encoder.size()))));
+    }
     const std::string out = FileNameBytes(output_);
     const std::string folder = FileNameBytes(invocation_.frames_folder);
     const std::string name = FileNameBytes(QFileInfo(movie_).completeBaseName());
@@ -120,24 +141,28 @@ class MovieExport {
     end_ = ResolveRangeEnd(invocation_.to, index_, first_start_, player_.MovieSize());
     if (start == Start::kNoFrame || end_.empty) return Fail(movie_, "no frame in the range");
     if (const JpegPicture* picture = as_files ? nullptr : player_.Picture()) {
+      const int width = picture->header().width;
+      const int height = picture->header().height;
       const std::optional<QString> refusal =
-          CodecRefusal(invocation_.codec, picture->header().width, picture->header().height);
+          video ? VideoCodecRefusal(invocation_.video_codec, width, height)
+                : CodecRefusal(invocation_.codec, width, height);
       if (refusal) return Fail(movie_, *refusal);
     }
 
     GivenCodec codec(invocation_);
-    AviSinkOptions options;
-    options.ask_for_codec = true;
-    options.frames_per_second = invocation_.frame_rate.rate;
-    options.frame_scale = invocation_.frame_rate.scale;
-    // A file replaces nothing unless it is a whole export with frames.
-    options.place_empty_file = false;
-    options.place_failed_file = !replacing;
-    const ExportKind& kind = FindExportKind(as_files ? "jpeg-files" : "avi");
-    const std::unique_ptr<FrameSink> target = kind.make_sink(
+    const std::unique_ptr<FrameSink> target = kind.make_sink({
         // The files' name as chosen, ".jpg" and all, so that a name of its own
         // with ".jpg" in it stays whole.
-        {as_files ? folder + "/" + name + ".jpg" : out, codec, options, invocation_.overwrite});
+        .place = as_files ? folder + "/" + name + ".jpg" : out,
+        .chooser = codec,
+        .rate = invocation_.frame_rate,
+        .ask_for_codec = true,
+        .video = {invocation_.video_codec, invocation_.quality},
+        .replace_existing = invocation_.overwrite,
+        // A file replaces nothing unless it is a whole export with frames.
+        .place_empty_file = false,
+        .place_failed_file = !replacing,
+    });
     // Without a window the next frame is read, and decoded where it must
     // be, while this one is written.
     ThreadedSink sink(*target);
@@ -270,7 +295,8 @@ QString OutputFor(const Invocation& invocation, const QString& movie) {
   if (!invocation.frames_folder.isEmpty()) {
     return invocation.frames_folder + "/" + QFileInfo(movie).completeBaseName();
   }
-  return invocation.output_folder + "/" + QFileInfo(movie).completeBaseName() + ".avi";
+  return invocation.output_folder + "/" + QFileInfo(movie).completeBaseName() + "." +
+         FindExportKind(invocation.kind).default_suffix;
 }
 
 // The same file whatever the spelling: a second movie of the same name

@@ -54,9 +54,10 @@ std::string Completion() {
     all += (all.empty() ? "" : " ") + name;
     if (option.value_name.empty()) continue;
     switch (option.completion) {
-      case ValueCompletion::kAviFile:
+      case ValueCompletion::kMovieFile:
         out << "    " << name
-            << ")\n      COMPREPLY=($(compgen -f -X '!*.[aA][vV][iI]' -- \"$cur\") "
+            << ")\n      COMPREPLY=($(compgen -f -X "
+               "'!*.@([aA][vV][iI]|[mM][pP]4|[wW][eE][bB][mMpP])' -- \"$cur\") "
                "$(compgen -d -- \"$cur\"))\n      return ;;\n";
         break;
       case ValueCompletion::kFolder:

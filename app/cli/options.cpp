@@ -11,21 +11,29 @@ constexpr unsigned kAnyExport = RunMode::kExport | RunMode::kFrames;
 constexpr CommandOption kOptions[] = {
     {"help", 'h', "", "Show this help and exit.", kAll},
     {"version", 'v', "", "Show the version and exit.", kAll},
-    {"export", '\0', "OUT", "Export MOVIE to the AVI file OUT, without a window.", kExportOnly,
-     ValueCompletion::kAviFile},
+    {"list-codecs", '\0', "",
+     "Show the codecs this system can write, for each kind of file, and exit.", kAll},
+    {"export", '\0', "OUT",
+     "Export MOVIE to the file OUT, without a window: by OUT's extension an MP4 (.mp4), WebM "
+     "(.webm) or animated WebP (.webp) file, else an AVI file.",
+     kExportOnly, ValueCompletion::kMovieFile},
     {"export-dir", '\0', "DIR",
-     "Export each MOVIE to DIR/<movie name>.avi, in order, without a window; DIR must exist. A "
-     "movie that fails is reported and the rest go on.",
+     "Export each MOVIE to DIR/<movie name>.avi, or .mp4, .webm or .webp as --codec's file "
+     "takes, in order, without a window; DIR must exist. A movie that fails is reported and the "
+     "rest go on.",
      kExportOnly, ValueCompletion::kFolder},
     {"export-frames", '\0', "DIR",
      "Copy each frame of each MOVIE, byte for byte and without decoding, into DIR as <movie "
      "name>-000001.jpg and on; DIR must exist. A damaged frame is copied as it is.",
      static_cast<unsigned>(RunMode::kFrames), ValueCompletion::kFolder},
     {"codec", '\0', "CODEC",
-     "raw (uncompressed full frames, the default), msvideo1, cinepak or msmpeg4v2.", kExportOnly,
-     ValueCompletion::kWords, "raw msvideo1 cinepak msmpeg4v2"},
+     "For AVI files raw (uncompressed full frames, the default), msvideo1, cinepak or msmpeg4v2; "
+     "for .mp4 h264 (the default) or av1; for .webm vp9 (the default) or av1; for .webp webp. "
+     "--list-codecs shows which this system has.",
+     kExportOnly, ValueCompletion::kWords, "raw msvideo1 cinepak msmpeg4v2 h264 vp9 av1 webp"},
     {"quality", '\0', "Q",
-     "The codec's quality, 0 to 100 (default 75); only msmpeg4v2 has one, the others ignore it.",
+     "The codec's quality, 0 to 100 (default 75: for h264, vp9, av1 and webp the encoder's own "
+     "default); raw, msvideo1 and cinepak ignore it.",
      kExportOnly},
     {"fps", '\0', "N",
      "Frames per second in the file, 1 to 240, decimals allowed (default 25); 29.97 is written "

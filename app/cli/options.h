@@ -22,7 +22,7 @@ constexpr unsigned operator|(unsigned a, RunMode b) {
 }
 
 // How bash completes an option's value.
-enum class ValueCompletion { kNone, kAviFile, kFolder, kWords };
+enum class ValueCompletion { kNone, kMovieFile, kFolder, kWords };
 
 // One option of the command line. The parser, --help, the manual page and
 // bash completion are all made from the table of these, so that none of

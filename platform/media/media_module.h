@@ -5,6 +5,7 @@
 #include <span>
 
 #include "platform/avi_writer.h"
+#include "platform/video_writer.h"
 
 // FFmpeg and libcanberra bring a hundred libraries that the dynamic loader
 // would resolve before main(), on every start. The parts of the platform
@@ -30,6 +31,10 @@ class AviBytes {
   virtual bool DiskFull() const = 0;
   // Moves the file into its place; false when it could not.
   virtual bool Commit() = 0;
+  // Reads what was written at `offset`, without moving the position: the
+  // bytes read, or -1. A muxer that moves its index to the front reads the
+  // file back.
+  virtual std::int64_t ReadAt(std::int64_t offset, std::span<std::uint8_t> into) const = 0;
 };
 
 // An AVI file as the module writes it, with the results AviWriter gives.
@@ -48,9 +53,20 @@ class AviFile {
   virtual bool Placed() const = 0;
 };
 
+// A video file as the module writes it, with the results VideoWriter gives.
+class VideoFile {
+ public:
+  virtual ~VideoFile() = default;
+  virtual int WriteJpeg(std::span<const std::uint8_t> bytes) = 0;
+  virtual int Finish() = 0;
+  virtual bool Placed() const = 0;
+  virtual std::int64_t FramesTaken() const = 0;
+  virtual std::int64_t FramesInFile() const = 0;
+};
+
 // Raised whenever the table changes, so that a module left from another
 // build is refused rather than called wrongly.
-inline constexpr int kModuleVersion = 3;
+inline constexpr int kModuleVersion = 4;
 
 struct Module {
   int version;
@@ -59,6 +75,11 @@ struct Module {
   const char* build_id;
   // A file writing into `bytes`; nothing when the muxer cannot start.
   std::unique_ptr<AviFile> (*open_avi_file)(std::unique_ptr<AviBytes> bytes);
+  // A video file writing into `bytes`; nothing, with the reason in
+  // `result`, when the encoder or the muxer cannot start.
+  std::unique_ptr<VideoFile> (*open_video_file)(std::unique_ptr<AviBytes> bytes,
+                                                const VideoFileSpec& spec, int& result);
+  bool (*video_encoder_present)(VideoCodec codec);
   // The desktop's warning sound, started without waiting; nothing without
   // a sound device.
   void (*play_warning_sound)();

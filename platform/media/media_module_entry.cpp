@@ -1,5 +1,6 @@
 #include "platform/canberra/warning_sound.h"
 #include "platform/ffmpeg/avi_file.h"
+#include "platform/ffmpeg/video_file.h"
 #include "platform/media/media_module.h"
 
 #include "media_build_id.h"
@@ -7,10 +8,9 @@
 namespace {
 
 constexpr velmora::media::Module kModule{
-    velmora::media::kModuleVersion,
-    VELMORA_MEDIA_BUILD_ID,
-    &velmora::OpenFfmpegAviFile,
-    &velmora::PlayCanberraWarningSound,
+    velmora::media::kModuleVersion,  VELMORA_MEDIA_BUILD_ID,
+    &velmora::OpenFfmpegAviFile,     &velmora::OpenFfmpegVideoFile,
+    &velmora::FfmpegHasVideoEncoder, &velmora::PlayCanberraWarningSound,
 };
 
 }  // namespace

@@ -37,6 +37,7 @@ class AviOutput final : public media::AviBytes {
   // Moves the file into its place, with the mode of the file it replaces;
   // false when it could not, and then the place is left as it was.
   bool Commit() override;
+  std::int64_t ReadAt(std::int64_t offset, std::span<std::uint8_t> into) const override;
 
   // The system's error (an errno value) of the first write, space or move
   // that failed; 0 while none has.

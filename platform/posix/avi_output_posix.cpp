@@ -168,6 +168,13 @@ std::int64_t AviOutput::Seek(std::int64_t offset, int whence) {
   return position_;
 }
 
+std::int64_t AviOutput::ReadAt(std::int64_t offset, std::span<std::uint8_t> into) const {
+  for (;;) {
+    const ssize_t n = ::pread(fd_, into.data(), into.size(), static_cast<off_t>(offset));
+    if (n >= 0 || errno != EINTR) return n;
+  }
+}
+
 bool AviOutput::Commit() {
   if (::fsync(fd_) != 0) return Failed();
   struct stat existing {};

@@ -470,7 +470,8 @@ TEST_F(MainWindowTest, MenusInOrder) {
             (QStringList{"Open...", "-", "Set File Associations...", "-", "Show Tool-tip hints",
                          "-", "Exit"}));
   EXPECT_EQ(Captions(Find<QMenu>(*window, "exportMenu")),
-            (QStringList{"Export file as .AVI", "Export frames as JPEG files...", "-",
+            (QStringList{"Export file as .AVI", "Export frames as JPEG files...",
+                         "Export as MP4...", "Export as WebM...", "Export as animated WebP...", "-",
                          "Stop Export", "-", "Clear selection markers",
                          "Restore last selection markers", "Play sound when complete", "-",
                          "Show AVI file compression options", "Set AVI frames per second..."}));
