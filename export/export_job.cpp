@@ -240,6 +240,10 @@ void ExportJob::Release() {
     case SinkFinish::kPlaced:
       placed_ = true;
       break;
+    case SinkFinish::kPlacedShort:
+      placed_ = true;
+      SayWriteError();
+      break;
     case SinkFinish::kNothingToPlace:
       break;
     case SinkFinish::kFailed:

@@ -26,6 +26,7 @@ enum class SinkWrite {
 // How a sink ended its file.
 enum class SinkFinish {
   kPlaced,          // the file stands at its name
+  kPlacedShort,     // it does, but the disk took no more before the last frames
   kNothingToPlace,  // no file was begun, or it was abandoned
   kFailed,          // the file could not take its place, which is as it was
 };

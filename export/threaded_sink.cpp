@@ -95,7 +95,11 @@ SinkFinish ThreadedSink::Finish() {
   const SinkFinish finished = inner_.Finish();
   // The last frame's refusal has had no later write to be told at: the
   // finish tells it, or the export would end as if every frame went in.
-  if (result_ != SinkWrite::kWritten && !result_told_) return SinkFinish::kFailed;
+  if (result_ != SinkWrite::kWritten && !result_told_) {
+    return result_ == SinkWrite::kRefused && finished == SinkFinish::kPlaced
+               ? SinkFinish::kPlacedShort
+               : SinkFinish::kFailed;
+  }
   return finished;
 }
 

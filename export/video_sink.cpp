@@ -65,19 +65,24 @@ SinkWrite VideoSink::Write(const SinkFrame& frame) {
 
 SinkFinish VideoSink::Finish() {
   if (!writer_) return SinkFinish::kNothingToPlace;
-  if ((writer_->FramesTaken() == 0 && !options_.place_empty_file) ||
-      (refused_ && !options_.place_failed_file)) {
+  const std::int64_t taken = writer_->FramesTaken();
+  if ((taken == 0 && !options_.place_empty_file) || (refused_ && !options_.place_failed_file)) {
     writer_.reset();  // the place stays as it was
     return SinkFinish::kNothingToPlace;
   }
-  const int finished = writer_->Finish();
-  if (finished != kAviOk && report_.system_error == 0)
-    report_.system_error = writer_->SystemError();
+  const int finished = writer_->Finish(options_.place_failed_file, options_.place_empty_file);
   report_.placed = finished == kAviOk && writer_->Placed();
   report_.frames = static_cast<int>(writer_->FramesInFile());
+  // The encoder holds frames back until it is drained: a disk that filled
+  // then kept them out, and the file is short of what was written.
+  const bool short_of_frames = report_.placed && report_.frames < taken;
+  if ((finished != kAviOk || short_of_frames) && report_.system_error == 0) {
+    report_.system_error = writer_->SystemError() != 0 ? writer_->SystemError() : ENOSPC;
+  }
   writer_.reset();
   if (finished != kAviOk) return SinkFinish::kFailed;
-  return report_.placed ? SinkFinish::kPlaced : SinkFinish::kNothingToPlace;
+  if (!report_.placed) return SinkFinish::kNothingToPlace;
+  return short_of_frames && !refused_ ? SinkFinish::kPlacedShort : SinkFinish::kPlaced;
 }
 
 }  // namespace velmora

@@ -23,6 +23,7 @@ struct VideoCodecInfo {
   // 4:2:0 pictures of these encoders need even sides: an odd last row or
   // column is left out.
   bool even_sides;
+  int smallest_side;
   int largest_side;
 };
 

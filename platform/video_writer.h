@@ -49,8 +49,11 @@ class VideoWriter {
   // and nothing written, when there is none.
   int WriteJpeg(std::span<const std::uint8_t> bytes);
   // Drains the encoder, finishes the file and moves it into its place:
-  // kAviErrorWrite when it could not, and the place is then as it was.
-  [[nodiscard]] int Finish();
+  // kAviErrorWrite when it could not, and the place is then as it was. A
+  // file the disk filled before the encoder's last frames were in takes its
+  // place only when `place_short_file`, one of no frames only when
+  // `place_empty_file`.
+  [[nodiscard]] int Finish(bool place_short_file = true, bool place_empty_file = true);
   bool Placed() const;
   // The frames given to the encoder.
   std::int64_t FramesTaken() const;
@@ -68,5 +71,14 @@ class VideoWriter {
 // Whether this system's FFmpeg has the codec's encoder. Loads the media
 // module.
 bool VideoEncoderPresent(VideoCodec codec);
+
+// Tests see a system whose FFmpeg has none of the video encoders.
+class ScopedMissingVideoEncoders {
+ public:
+  ScopedMissingVideoEncoders();
+  ~ScopedMissingVideoEncoders();
+  ScopedMissingVideoEncoders(const ScopedMissingVideoEncoders&) = delete;
+  ScopedMissingVideoEncoders& operator=(const ScopedMissingVideoEncoders&) = delete;
+};
 
 }  // namespace velmora

@@ -71,12 +71,21 @@ std::optional<QString> CodecRefusal(std::uint32_t handler, int width, int height
 
 std::optional<QString> VideoCodecRefusal(VideoCodec codec, int width, int height) {
   const VideoCodecInfo& info = VideoCodecOf(codec);
-  if (width <= info.largest_side && height <= info.largest_side) return std::nullopt;
-  return QString("%1 takes pictures of at most %2 pixels a side, not %3x%4")
-      .arg(QString::fromUtf8(info.word.data(), qsizetype(info.word.size())))
-      .arg(info.largest_side)
-      .arg(width)
-      .arg(height);
+  const QString word = QString::fromUtf8(info.word.data(), qsizetype(info.word.size()));
+  const QString size = QString("%1x%2").arg(width).arg(height);
+  if (std::min(width, height) < info.smallest_side) {
+    return QString("%1 takes pictures of at least %2 pixels a side, not %3")
+        .arg(word)
+        .arg(info.smallest_side)
+        .arg(size);
+  }
+  if (std::max(width, height) > info.largest_side) {
+    return QString("%1 takes pictures of at most %2 pixels a side, not %3")
+        .arg(word)
+        .arg(info.largest_side)
+        .arg(size);
+  }
+  return std::nullopt;
 }
 
 enum class Outcome { kWritten, kFailed, kInterrupted };

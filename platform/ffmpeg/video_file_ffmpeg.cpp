@@ -186,12 +186,15 @@ class File : public media::VideoFile {
     return Encode();
   }
 
-  int Finish() override {
+  int Finish(bool place_short_file, bool place_empty_file) override {
     if (finished_) return placed_ ? kAviOk : kAviErrorWrite;
     finished_ = true;
     if (failed_) return kAviErrorWrite;
     if (avcodec_send_frame(coder_.get(), nullptr) >= 0) Drain();
-    if (failed_) return kAviErrorWrite;
+    if (failed_ || (frames_in_file_ < frames_sent_ && !place_short_file) ||
+        (frames_in_file_ == 0 && !place_empty_file)) {
+      return kAviErrorWrite;
+    }
     if (av_write_trailer(context_.get()) < 0 || context_->pb->error < 0) return kAviErrorWrite;
     avio_flush(context_->pb);
     if (context_->pb->error < 0 || !output_->Commit()) return kAviErrorWrite;
@@ -331,7 +334,7 @@ std::unique_ptr<media::VideoFile> OpenFfmpegVideoFile(std::unique_ptr<media::Avi
   av_log_set_level(AV_LOG_QUIET);
   // SVT-AV1 writes its banner to standard error unless told not to; a
   // person's own setting is kept.
-  ::setenv("SVT_LOG", "1", 0);
+  ::setenv("SVT_LOG", "0", 0);
   auto file = std::make_unique<File>(std::move(bytes));
   result = file->Open(spec);
   if (result != kAviOk) return nullptr;

@@ -58,7 +58,7 @@ class VideoFile {
  public:
   virtual ~VideoFile() = default;
   virtual int WriteJpeg(std::span<const std::uint8_t> bytes) = 0;
-  virtual int Finish() = 0;
+  virtual int Finish(bool place_short_file, bool place_empty_file) = 0;
   virtual bool Placed() const = 0;
   virtual std::int64_t FramesTaken() const = 0;
   virtual std::int64_t FramesInFile() const = 0;

@@ -5,6 +5,19 @@
 #include "platform/video_writer.h"
 
 namespace velmora {
+namespace {
+
+bool g_encoders_missing = false;
+
+}  // namespace
+
+ScopedMissingVideoEncoders::ScopedMissingVideoEncoders() {
+  g_encoders_missing = true;
+}
+
+ScopedMissingVideoEncoders::~ScopedMissingVideoEncoders() {
+  g_encoders_missing = false;
+}
 
 VideoWriter::VideoWriter(std::unique_ptr<media::VideoFile> file, const AviOutput& output)
     : file_(std::move(file)), output_(output) {}
@@ -19,7 +32,7 @@ int VideoWriter::Create(const std::string& path, const VideoFileSpec& spec,
     errno = ELIBBAD;  // the loader has said why, once
     return kAviErrorFileOpen;
   }
-  if (!module->video_encoder_present(spec.codec)) return kAviErrorNoCompressor;
+  if (!VideoEncoderPresent(spec.codec)) return kAviErrorNoCompressor;
   std::unique_ptr<AviOutput> output = AviOutput::Create(path);
   if (!output) return kAviErrorFileOpen;
   const AviOutput& observed = *output;
@@ -37,8 +50,8 @@ int VideoWriter::WriteJpeg(std::span<const std::uint8_t> bytes) {
   return file_->WriteJpeg(bytes);
 }
 
-int VideoWriter::Finish() {
-  return file_->Finish();
+int VideoWriter::Finish(bool place_short_file, bool place_empty_file) {
+  return file_->Finish(place_short_file, place_empty_file);
 }
 
 bool VideoWriter::Placed() const {
@@ -59,7 +72,7 @@ int VideoWriter::SystemError() const {
 
 bool VideoEncoderPresent(VideoCodec codec) {
   const media::Module* module = MediaModule();
-  return module != nullptr && module->video_encoder_present(codec);
+  return !g_encoders_missing && module != nullptr && module->video_encoder_present(codec);
 }
 
 }  // namespace velmora

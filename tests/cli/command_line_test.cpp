@@ -19,6 +19,7 @@
 
 #include "app/cli/command_line.h"
 #include "app/cli/options.h"
+#include "command_line_fixture.h"
 #include "ffprobe.h"
 #include "fuzz_cli_targets.h"
 #include "jpeg_fixtures.h"
@@ -29,60 +30,6 @@ namespace velmora {
 namespace {
 
 using testing::ByteVector;
-
-struct Ran {
-  int status = -1;
-  QString out;
-  QString err;
-};
-
-class CommandLineTest : public ::testing::Test {
- protected:
-  CommandLineTest() {
-    std::filesystem::create_directories(dir_.path() / "home");
-    environment_.remove("DISPLAY");
-    environment_.remove("WAYLAND_DISPLAY");
-    environment_.remove("QT_QPA_PLATFORM");
-    environment_.insert("HOME", Path("home"));
-    environment_.insert("XDG_CONFIG_HOME", Path("home/.config"));
-    environment_.insert("XDG_DATA_HOME", Path("home/.local/share"));
-  }
-  QString Path(const char* name) const { return QString::fromStdString(dir_.File(name)); }
-
-  // A movie of `count` frames of 64 x 48, each 20000 bytes, so that a
-  // percentage of the file is a frame boundary.
-  QString Movie(const char* name, int count, int first = 0) {
-    std::vector<ByteVector> frames;
-    for (int i = 0; i < count; ++i) {
-      frames.push_back(testing::PaddedToSize(testing::ColourFrame(64, 48, first + i), 20000));
-    }
-    testing::WriteFile(dir_.File(name), testing::Join(frames));
-    return Path(name);
-  }
-
-  QProcess* Start(const QStringList& arguments) {
-    auto* process = new QProcess;
-    process->setProcessEnvironment(environment_);
-    process->setWorkingDirectory(Path(""));
-    process->start(VELMORA_PROGRAM, arguments);
-    process->waitForStarted();
-    return process;
-  }
-  Ran Run(const QStringList& arguments) {
-    std::unique_ptr<QProcess> process(Start(arguments));
-    process->waitForFinished(120000);
-    return {process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1,
-            QString::fromLocal8Bit(process->readAllStandardOutput()),
-            QString::fromLocal8Bit(process->readAllStandardError())};
-  }
-  int FramesIn(const QString& path) {
-    const auto probed = testing::Probe(path.toStdString());
-    return probed ? testing::FramesRead(*probed) : -1;
-  }
-
-  testing::TempDir dir_;
-  QProcessEnvironment environment_ = QProcessEnvironment::systemEnvironment();
-};
 
 struct LineCase {
   const char* what;
@@ -150,6 +97,21 @@ TEST_F(CommandLineTest, EachCommandLineGivesItsStatusItsWordsAndItsFile) {
        {"--export", "OUT", "--codec", "xvid", "MOVIE"},
        2,
        "velmorascope: unknown codec 'xvid'",
+       -1},
+      {"a codec of another container",
+       {"--export", "x.mp4", "--codec", "vp9", "MOVIE"},
+       2,
+       "velmorascope: --codec vp9 does not go in .mp4 files; they take h264 or av1",
+       -1},
+      {"an AVI codec for WebM",
+       {"--export", "x.webm", "--codec", "cinepak", "MOVIE"},
+       2,
+       "velmorascope: --codec cinepak does not go in .webm files; they take vp9 or av1",
+       -1},
+      {"an unknown codec for a folder",
+       {"--export-dir", ".", "--codec", "h265", "MOVIE"},
+       2,
+       "velmorascope: unknown codec 'h265'",
        -1},
       {"two movies to one file",
        {"--export", "OUT", "MOVIE", "MOVIE"},
@@ -411,24 +373,6 @@ TEST_F(CommandLineTest, AnInterruptFinishesTheFileWithTheFramesWritten) {
     EXPECT_FALSE(std::filesystem::exists(part));
   }
 }
-
-// A disk of 1 MiB, mounted for the test where the system lets us.
-class SmallDisk {
- public:
-  explicit SmallDisk(const std::string& folder) : folder_(folder) {
-    std::filesystem::create_directories(folder);
-    mounted_ = QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=1m", "tmpfs",
-                                           QString::fromStdString(folder)}) == 0;
-  }
-  ~SmallDisk() {
-    if (mounted_) QProcess::execute("umount", {QString::fromStdString(folder_)});
-  }
-  bool mounted() const { return mounted_; }
-
- private:
-  std::string folder_;
-  bool mounted_ = false;
-};
 
 // The frames as JPEG files: each exactly as the movie stores it, damaged or
 // not, numbered; existing files are kept unless --overwrite is given.

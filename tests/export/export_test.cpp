@@ -9,6 +9,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QSlider>
@@ -20,6 +22,7 @@
 #include "app/widgets/status_bar.h"
 #include "export_fixture.h"
 #include "platform/avi_writer.h"
+#include "platform/video_writer.h"
 #include "platform/widgets/compression_dialog.h"
 
 namespace velmora {
@@ -453,6 +456,91 @@ TEST_F(JpegFilesExportTest, TheFramesAsJpegFilesFromTheWindow) {
   dialogs_.save_answers.push_back(Q(chosen));
   Action("exportAction_jpeg-files").trigger();
   EXPECT_EQ(testing::ReadFile(dir_.File("clip-000001.jpg")), first);
+}
+
+// The video kinds from the window: the kind's dialog sets the codec, the
+// quality and the rate; a kind this system cannot write is disabled with
+// the reason; a full disk is said and leaves a file that plays.
+class VideoExportTest : public testing::ExportTest {
+ protected:
+  void AnswerSettings(int codec, double fps) {
+    dialogs_.on_modal = [codec, fps](QDialog& dialog) {
+      Find<QComboBox>(dialog, "codec").setCurrentIndex(codec);
+      Find<QDoubleSpinBox>(dialog, "framesPerSecond").setValue(fps);
+      QTest::mouseClick(&Find(dialog, "okButton"), Qt::LeftButton);
+    };
+  }
+  std::string ExportAs(const char* kind, const std::string& name) {
+    const std::string path = dir_.File(name);
+    dialogs_.save_answers.push_back(Q(path));
+    Action(qPrintable(QString("exportAction_") + kind)).trigger();
+    return path;
+  }
+};
+
+TEST_F(VideoExportTest, EachVideoKindWritesTheRangeWithTheCodecAndRateChosen) {
+  struct Case {
+    const char* kind;
+    const char* file;
+    int codec;  // its place in the dialog's list
+    double fps;
+    const char* codec_name;
+    const char* rate;
+    const char* caption;
+  };
+  QString caption;
+  OnEachFrame([&] { caption = window_->windowTitle(); });
+  for (const Case& c : {Case{"mp4", "clip.mp4", 0, 29.97, "h264", "30000/1001", "MP4"},
+                        Case{"webm", "clip.webm", 0, 12.5, "vp9", "25/2", "WebM"}}) {
+    SCOPED_TRACE(c.file);
+    player().Home();
+    MarkEndAtTheEnd();
+    const int expected = FramesByTheLoopBound();
+    AnswerSettings(c.codec, c.fps);
+    const std::string path = ExportAs(c.kind, c.file);
+    EXPECT_EQ(caption, QString("Velmorascope   [Exporting %1]").arg(c.caption));
+    EXPECT_EQ(LastMessage(), QString("The %1 export %2 is complete.").arg(c.caption, Q(path)));
+    const auto probed = testing::Probe(path);
+    ASSERT_TRUE(probed);
+    EXPECT_EQ(probed->at("codec_name"), c.codec_name);
+    EXPECT_EQ(probed->at("width"), "64");
+    EXPECT_EQ(probed->at("height"), "48");
+    EXPECT_EQ(probed->at("r_frame_rate"), c.rate);
+    EXPECT_EQ(testing::FramesRead(*probed), expected);
+  }
+  // Cancelled settings write nothing.
+  MarkEndAtTheEnd();
+  dialogs_.on_modal = [](QDialog& dialog) { dialog.reject(); };
+  const std::string cancelled = ExportAs("webp", "cancelled.webp");
+  EXPECT_FALSE(std::filesystem::exists(cancelled));
+}
+
+TEST_F(VideoExportTest, AKindWithoutItsEncodersIsDisabledWithTheReason) {
+  MarkEndAtTheEnd();
+  OpenExportMenu();
+  EXPECT_TRUE(Action("exportAction_mp4").isEnabled());
+  ScopedMissingVideoEncoders missing;
+  OpenExportMenu();
+  EXPECT_FALSE(Action("exportAction_mp4").isEnabled());
+  EXPECT_EQ(Action("exportAction_mp4").toolTip(),
+            "this system's FFmpeg has no H.264 (libx264) or AV1 (libsvtav1) encoder");
+  EXPECT_TRUE(Action("exportAction_jpeg-files").isEnabled()) << "it needs no encoder";
+}
+
+TEST_F(VideoExportTest, AFullDiskIsSaidThoughTheEncoderHeldTheFramesBack) {
+  MarkEndAtTheEnd();
+  AnswerSettings(0, 25);
+  std::string path;
+  {
+    // Room for the file's headers and its index, not for a frame: the
+    // encoder gives its frames only as it is drained at the end.
+    ScopedAviDiskSpace disk((std::int64_t{1} << 16) + 100);
+    path = ExportAs("webm", "full.webm");
+  }
+  EXPECT_EQ(Messages(), (QStringList{"Error during Write to the WebM file.",
+                                     QString("The WebM export %1 is complete.").arg(Q(path))}));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()), {}), 3)
+      << "the movie, the home, the file: no .part left";
 }
 
 }  // namespace

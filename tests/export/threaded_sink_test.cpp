@@ -103,7 +103,7 @@ TEST(ThreadedSink, ARefusalOfTheLastFrameIsToldAtTheFinish) {
   DecodedBitmap frame = Frame(0);
   ASSERT_EQ(sink.Start({{}, &frame}), SinkStart::kWriting);
   EXPECT_EQ(sink.Write({{}, &frame}), SinkWrite::kWritten) << "taken, to be written behind";
-  EXPECT_EQ(sink.Finish(), SinkFinish::kFailed);
+  EXPECT_EQ(sink.Finish(), SinkFinish::kPlacedShort) << "placed without it: a write error";
   EXPECT_TRUE(inner.written.empty());
 }
 
