@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <limits>
+#include <utility>
 
 namespace velmora {
 
@@ -31,8 +32,7 @@ void ExportJob::SetState(State state) {
 
 void ExportJob::RequestStop(bool quietly) {
   if (!Running()) return;
-  stop_requested_ = true;
-  if (quietly) cancelled_ = true;
+  if (quietly) outcome_.quiet = true;
   SetState(State::kStopping);
 }
 
@@ -49,16 +49,9 @@ void ExportJob::Run(FrameSink& sink, ExportBounds bounds) {
   sink_ = &sink;
   bounds_ = std::move(bounds);
   frames_passed_ = 0;
-  active_ = true;
-  // A stop asked for outside an export is not this one's.
-  stop_requested_ = false;
-  cancelled_ = false;
-  failed_ = false;
-  write_error_said_ = false;
-  damage_said_ = false;
-  reached_end_ = false;
+  outcome_ = {};
+  said_ = {};
   in_stretch_ = false;
-  placed_ = false;
   frames_written_ = 0;
   damaged_frames_ = 0;
   SetState(State::kChoosing);
@@ -74,47 +67,45 @@ void ExportJob::Run(FrameSink& sink, ExportBounds bounds) {
       first = FirstWholeFrame();
       if (first.pixels == nullptr) {
         // Nothing in the range to make a file of: the error said it all.
-        failed_ = true;
-        cancelled_ = true;
-        active_ = false;
+        outcome_.failed = true;
+        outcome_.quiet = true;
+        sink_ = nullptr;
       }
     }
-    if (!failed_) {
+    if (!outcome_.failed) {
       const SinkStart start = sink.Start(OnScreen(first.pixels));
       if (start == SinkStart::kAbandoned) {
-        active_ = false;
-        cancelled_ = true;
+        sink_ = nullptr;
+        outcome_.quiet = true;
       } else {
         emit described(sink.Description(), sink.FormatTaken());
       }
       if (start == SinkStart::kUnsuitable) {
         emit noticed(Notice::kUnsuitable);
-        Release();
-        active_ = false;
         StopWriting();
       }
     }
-    if (cancelled_ && !failed_) {
+    // Abandoned, or stopped quietly (the program closing) while it started.
+    if (outcome_.quiet && !outcome_.failed) {
       StopWriting();
-      sink_ = nullptr;
       SetState(State::kIdle);
       emit ended(Ending::kAbandoned);
       return;
     }
     if (state_ == State::kChoosing) SetState(State::kWriting);
-    if (write_first && active_ && !failed_) WriteFrame(OnScreen(first.pixels));
+    if (write_first && sink_ != nullptr) WriteFrame(OnScreen(first.pixels));
     // The bound is the stream's own position: the end of the window the
     // last forward step read. A movie with nothing whole after the last
     // frame ends the export there, as a shorter movie or one still being
     // written would otherwise be written from forever.
-    while (active_ && !failed_ && !reached_end_ && BeforeTheEnd()) BuildFrame();
+    while (sink_ != nullptr && BeforeTheEnd() && BuildFrame()) {
+    }
   } catch (const std::exception& error) {
     EndAfter(error);
   }
   StopWriting();
-  sink_ = nullptr;
   // No completion where no file of this export stands at its name.
-  const bool complete = !failed_ && placed_;
+  const bool complete = !outcome_.failed && outcome_.placed;
   SetState(complete ? State::kFinished : State::kFailed);
   emit ended(complete ? Ending::kComplete : Ending::kFailed);
 }
@@ -140,7 +131,7 @@ Stepped ExportJob::Step() {
 }
 
 Player::DecodedFrame ExportJob::FirstWholeFrame() {
-  while (!stop_requested_ && BeforeTheEnd()) {
+  while (!Stopping() && BeforeTheEnd()) {
     const Stepped stepped = Step();
     QCoreApplication::processEvents();
     if (stepped == Stepped::kNothingNew) break;
@@ -150,10 +141,10 @@ Player::DecodedFrame ExportJob::FirstWholeFrame() {
   return {};
 }
 
-void ExportJob::BuildFrame() {
-  if (stop_requested_) {
+bool ExportJob::BuildFrame() {
+  if (Stopping()) {
     StopWriting();
-    return;
+    return true;
   }
   Stepped stepped = Stepped::kShown;
   try {
@@ -161,34 +152,32 @@ void ExportJob::BuildFrame() {
     QCoreApplication::processEvents();
   } catch (const std::exception& error) {
     EndAfter(error);
-    return;
+    return true;
   }
-  if (stepped == Stepped::kNothingNew) {
-    reached_end_ = true;
-    return;
-  }
+  if (stepped == Stepped::kNothingNew) return false;
   // A stretch the step could only creep through is one damaged place: its
   // picture went in once, when the creeping began. So are "frames" in a row
   // that hold no image at all (FF D8 FF D9, or bytes that happen to start
   // and end like one): written for each, a few KB of them made gigabytes.
   const bool stretch_goes_on = in_stretch_ && stepped != Stepped::kShown;
   in_stretch_ = stepped == Stepped::kCrept || stepped == Stepped::kNotShown;
-  if (stretch_goes_on) return;
+  if (stretch_goes_on || sink_ == nullptr) return true;
 
   if (!sink_->NeedsPixels()) {
     // The frame as the movie holds it, damaged or not: the camera's data.
     if (stepped != Stepped::kShown) ++damaged_frames_;
     const std::span<const std::uint8_t> bytes = player_.SteppedBytes();
     if (!bytes.empty()) WriteFrame({bytes, nullptr});
-    return;
+    return true;
   }
   const Player::DecodedFrame frame = player_.DecodeFrame();
   if (frame.error) NoteDamage(*frame.error);
   if (frame.error || stepped != Stepped::kShown) ++damaged_frames_;
   // A frame that cannot be decompressed leaves the previous picture to be
   // written again: the file keeps its timing. No picture, nothing written.
-  if (frame.pixels == nullptr && !frame.error) return;
+  if (frame.pixels == nullptr && !frame.error) return true;
   WriteFrame({player_.SteppedBytes(), frame.pixels});
+  return true;
 }
 
 SinkFrame ExportJob::OnScreen(const DecodedBitmap* pixels) const {
@@ -202,27 +191,26 @@ void ExportJob::WriteFrame(const SinkFrame& frame) {
       emit frameWritten(++frames_written_);
       return;
     case SinkWrite::kRefused:
-      stop_requested_ = true;
+      SetState(State::kStopping);
       SayWriteError();
       return;
     case SinkWrite::kBroken:
       Release();
-      active_ = false;
-      stop_requested_ = true;
+      SetState(State::kStopping);
       emit noticed(Notice::kFormatError);
       return;
   }
 }
 
 void ExportJob::NoteDamage(const QString& text) {
-  if (damage_said_) return;
-  damage_said_ = true;
+  if (said_.damage) return;
+  said_.damage = true;
   emit failed(Command::kExportFrame, text);
 }
 
 void ExportJob::SayWriteError() {
-  if (write_error_said_) return;
-  write_error_said_ = true;
+  if (said_.write_error) return;
+  said_.write_error = true;
   emit noticed(Notice::kWriteError);
 }
 
@@ -230,34 +218,34 @@ void ExportJob::SayWriteError() {
 // its box, then the file finished with the frames written.
 void ExportJob::EndAfter(const std::exception& error) {
   emit failed(Command::kExport, QString::fromUtf8(error.what()));
-  failed_ = true;
-  cancelled_ = true;
+  outcome_.failed = true;
+  outcome_.quiet = true;
   StopWriting();
 }
 
+// Finishes the sink, which is then closed.
 void ExportJob::Release() {
-  switch (sink_->Finish()) {
+  FrameSink* const sink = std::exchange(sink_, nullptr);
+  switch (sink->Finish()) {
     case SinkFinish::kPlaced:
-      placed_ = true;
+      outcome_.placed = true;
       break;
     case SinkFinish::kPlacedShort:
-      placed_ = true;
+      outcome_.placed = true;
       SayWriteError();
       break;
     case SinkFinish::kNothingToPlace:
       break;
     case SinkFinish::kFailed:
-      failed_ = true;
+      outcome_.failed = true;
       SayWriteError();
       break;
   }
 }
 
 void ExportJob::StopWriting() {
-  if (active_) Release();
-  active_ = false;
-  if (!cancelled_ && placed_) emit completionSoundDue();
-  stop_requested_ = false;
+  if (sink_ != nullptr) Release();
+  if (!outcome_.quiet && outcome_.placed) emit completionSoundDue();
   emit stopped();
 }
 

@@ -80,7 +80,9 @@ class ExportJob : public QObject {
 
  private:
   void SetState(State state);
-  void BuildFrame();
+  bool Stopping() const { return state_ == State::kStopping; }
+  // One frame on; false once nothing whole follows the last frame.
+  bool BuildFrame();
   Stepped Step();
   // A damaged first frame: steps on through the range to the first frame
   // that decodes; no pixels when none does.
@@ -98,17 +100,23 @@ class ExportJob : public QObject {
   Player& player_;
   ExportBounds bounds_;
   int frames_passed_ = 0;  // frames the export has taken, written or not
+  // The sink while it is open: from Run until it is finished.
   FrameSink* sink_ = nullptr;
+  // The truth of where the export stands: kStopping from a stop, asked for
+  // or forced by the sink, until Run returns.
   State state_ = State::kIdle;
-  bool active_ = false;  // the sink counts as open
-  bool stop_requested_ = false;
-  bool cancelled_ = false;  // no completion sound
-  bool failed_ = false;     // ended without its completion
-  bool write_error_said_ = false;
-  bool damage_said_ = false;
-  bool reached_end_ = false;  // nothing whole after the last frame
-  bool in_stretch_ = false;   // passing bytes the step could only creep through
-  bool placed_ = false;       // the sink's file stands at its name
+  // How the export will end, as it learns it.
+  struct Outcome {
+    bool quiet = false;   // no completion sound
+    bool failed = false;  // ended without its completion
+    bool placed = false;  // the sink's file stands at its name
+  } outcome_;
+  // What is said once an export.
+  struct Said {
+    bool write_error = false;
+    bool damage = false;
+  } said_;
+  bool in_stretch_ = false;  // passing bytes the step could only creep through
   int frames_written_ = 0;
   int damaged_frames_ = 0;
 };

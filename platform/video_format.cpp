@@ -10,7 +10,7 @@ constexpr VideoCodecInfo kCodecs[] = {
     {VideoCodec::kH264, "h264", "H.264", "libx264", 10, 23, 51, true, 2, 16384},
     {VideoCodec::kVp9, "vp9", "VP9", "libvpx-vp9", 15, 31, 63, false, 2, 16384},
     {VideoCodec::kAv1, "av1", "AV1", "libsvtav1", 15, 35, 63, true, 64, 16384},
-    {VideoCodec::kWebp, "webp", "WebP", "libwebp_anim", 100, 75, 0, false, 1, 16383},
+    {VideoCodec::kWebp, "webp", "WebP", "libwebp", 100, 75, 0, false, 1, 16383},
 };
 
 }  // namespace

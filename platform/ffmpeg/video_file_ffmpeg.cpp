@@ -1,9 +1,13 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "platform/ffmpeg/avi_encoder.h"
 #include "platform/ffmpeg/video_file.h"
@@ -73,9 +77,13 @@ void AddSettings(VideoCodec codec, int quality, AVDictionary*& settings) {
   }
 }
 
+// The encoder runs on a thread of its own: while it encodes one frame, the
+// next is decoded and converted on the caller's. One frame waits between
+// them at most.
 class File : public media::VideoFile {
  public:
   explicit File(std::unique_ptr<media::AviBytes> output) : output_(std::move(output)) {}
+  ~File() override { StopEncoding(); }
   File(const File&) = delete;
   File& operator=(const File&) = delete;
 
@@ -89,9 +97,6 @@ class File : public media::VideoFile {
     if (width_ <= 0 || height_ <= 0 || width_ > info.largest_side || height_ > info.largest_side) {
       return kAviErrorBadFormat;
     }
-    // Whole frames: the encoder's own notion of it (WebP gathers its
-    // frames into one packet at the end).
-    gathers_frames_ = spec.codec == VideoCodec::kWebp;
 
     AVFormatContext* context = nullptr;
     const std::string muxer(MuxerName(spec.container));
@@ -115,6 +120,7 @@ class File : public media::VideoFile {
     decoded_.reset(av_frame_alloc());
     input_ = NewPacket();
     if (!decoder_ || !decoded_ || !input_) return kAviErrorFileOpen;
+    decoder_->thread_count = 0;  // as ffmpeg's command line decodes
     if (avcodec_open2(decoder_.get(), jpeg, nullptr) < 0) return kAviErrorFileOpen;
 
     coder_.reset(avcodec_alloc_context3(encoder));
@@ -145,10 +151,9 @@ class File : public media::VideoFile {
     stream_->avg_frame_rate = coder.framerate;
     stream_->sample_aspect_ratio = coder.sample_aspect_ratio;
 
-    frame_->format = coder.pix_fmt;
-    frame_->width = width_;
-    frame_->height = height_;
-    if (av_frame_get_buffer(frame_.get(), 0) < 0) return kAviErrorFileOpen;
+    waiting_.reset(av_frame_alloc());
+    working_.reset(av_frame_alloc());
+    if (!waiting_ || !working_) return kAviErrorFileOpen;
 
     AVDictionary* muxing = nullptr;
     if (spec.container == VideoContainer::kMp4) av_dict_set(&muxing, "movflags", "+faststart", 0);
@@ -156,11 +161,13 @@ class File : public media::VideoFile {
     const int written = avformat_write_header(context_.get(), &muxing);
     av_dict_free(&muxing);
     if (written < 0) return context_->pb->error < 0 ? kAviErrorWrite : kAviErrorBadFormat;
+    encoder_ = std::thread([this] { EncodeHanded(); });
     return kAviOk;
   }
 
   int WriteJpeg(std::span<const std::uint8_t> bytes) override {
-    if (finished_ || failed_) return kAviErrorWrite;
+    if (finished_) return kAviErrorWrite;
+    if (const int result = EncoderResult(); result != kAviOk) return result;
     if (Decode(bytes)) {
       const AVFrame& picture = *decoded_;
       // A picture one odd row or column larger than the file is cut to it,
@@ -173,22 +180,28 @@ class File : public media::VideoFile {
                                          static_cast<AVPixelFormat>(picture.format), width_,
                                          height_, AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr,
                                          nullptr));
-      if (!scaler_ || av_frame_make_writable(frame_.get()) < 0) return kAviErrorWrite;
+      // Pixels of their own: the encoder may still hold the last frame's.
+      av_frame_unref(frame_.get());
+      frame_->format = AV_PIX_FMT_YUV420P;
+      frame_->width = width_;
+      frame_->height = height_;
+      if (!scaler_ || av_frame_get_buffer(frame_.get(), 0) < 0) return kAviErrorWrite;
       sws_scale(scaler_.get(), picture.data, picture.linesize, 0, source_height, frame_->data,
                 frame_->linesize);
       has_frame_ = true;
-    } else {
-      // The camera's damaged frame: the one before stands in for it, and the
-      // file keeps its timing.
-      if (!has_frame_) return kAviErrorBadFormat;
-      if (av_frame_make_writable(frame_.get()) < 0) return kAviErrorWrite;
+    } else if (!has_frame_) {
+      return kAviErrorBadFormat;
     }
-    return Encode();
+    // A damaged frame: the picture before stands in for it, and the file
+    // keeps its timing.
+    frame_->pts = frames_sent_++;
+    return Hand(*frame_);
   }
 
   int Finish(bool place_short_file, bool place_empty_file) override {
     if (finished_) return placed_ ? kAviOk : kAviErrorWrite;
     finished_ = true;
+    StopEncoding();
     if (failed_) return kAviErrorWrite;
     if (avcodec_send_frame(coder_.get(), nullptr) >= 0) Drain();
     if (failed_ || (frames_in_file_ < frames_sent_ && !place_short_file) ||
@@ -219,13 +232,52 @@ class File : public media::VideoFile {
     return sent && avcodec_receive_frame(decoder_.get(), decoded_.get()) >= 0;
   }
 
-  int Encode() {
-    frame_->pts = frames_sent_++;
-    if (avcodec_send_frame(coder_.get(), frame_.get()) < 0) {
-      failed_ = true;
-      return kAviErrorWrite;
+  // The caller's side: waits for the frame before to be taken, and gives
+  // the encoder's last result.
+  int Hand(const AVFrame& frame) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return !frame_waiting_; });
+    if (encoder_result_ != kAviOk) return encoder_result_;
+    if (av_frame_ref(waiting_.get(), &frame) < 0) return kAviErrorWrite;
+    frame_waiting_ = true;
+    changed_.notify_all();
+    return kAviOk;
+  }
+
+  int EncoderResult() {
+    std::lock_guard lock(mutex_);
+    return encoder_result_;
+  }
+
+  // The encoder's thread: each frame handed, until told to stop with none
+  // waiting.
+  void EncodeHanded() {
+    for (;;) {
+      std::unique_lock lock(mutex_);
+      changed_.wait(lock, [this] { return frame_waiting_ || stopping_; });
+      if (!frame_waiting_) return;
+      av_frame_move_ref(working_.get(), waiting_.get());
+      frame_waiting_ = false;
+      changed_.notify_all();
+      lock.unlock();
+      int result = kAviOk;
+      if (encoder_result_ == kAviOk) {
+        result = avcodec_send_frame(coder_.get(), working_.get()) < 0 ? kAviErrorWrite : Drain();
+      }
+      av_frame_unref(working_.get());
+      lock.lock();
+      if (encoder_result_ == kAviOk) encoder_result_ = result;
     }
-    return Drain();
+  }
+
+  void StopEncoding() {
+    if (!encoder_.joinable()) return;
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    changed_.notify_all();
+    encoder_.join();
   }
 
   // Muxes what the encoder gives; once the disk is full, what it still
@@ -252,7 +304,7 @@ class File : public media::VideoFile {
       failed_ = true;
       return kAviErrorWrite;
     }
-    frames_in_file_ = gathers_frames_ ? frames_sent_ : frames_in_file_ + 1;
+    ++frames_in_file_;
     return output_->DiskFull() ? kAviErrorWrite : kAviOk;
   }
 
@@ -313,18 +365,25 @@ class File : public media::VideoFile {
   std::unique_ptr<AVFrame, FrameFree> decoded_;
   PacketPtr input_;
   std::unique_ptr<AVCodecContext, CodecContextFree> coder_;
-  std::unique_ptr<AVFrame, FrameFree> frame_;
+  std::unique_ptr<AVFrame, FrameFree> frame_;    // the caller's: the last picture
+  std::unique_ptr<AVFrame, FrameFree> waiting_;  // handed, not yet taken
+  std::unique_ptr<AVFrame, FrameFree> working_;  // the encoder's
   std::unique_ptr<SwsContext, ScalerFree> scaler_;
   PacketPtr packet_;
   int width_ = 0;
   int height_ = 0;
-  bool gathers_frames_ = false;
   bool has_frame_ = false;
   bool finished_ = false;
   bool failed_ = false;
   bool placed_ = false;
-  std::int64_t frames_sent_ = 0;
-  std::int64_t frames_in_file_ = 0;
+  std::atomic<std::int64_t> frames_sent_ = 0;
+  std::atomic<std::int64_t> frames_in_file_ = 0;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool frame_waiting_ = false;
+  bool stopping_ = false;
+  int encoder_result_ = kAviOk;  // the first failure of the encoder's thread
+  std::thread encoder_;          // last: it runs on everything above
 };
 
 }  // namespace
