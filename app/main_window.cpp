@@ -98,6 +98,7 @@ MainWindow::MainWindow(StartOptions options)
   frame_rate_dialog_ = new FrameRateDialog(this);
 
   ConnectControls();
+  ConnectMenus();
   ConnectState();
   transport_panel_->ShowDelay(player_->Delay());
   UpdateControls();
@@ -116,29 +117,7 @@ void MainWindow::UpdateControls() {
                      ? "Velmorascope   [Exporting " + export_controller_->CaptionWords() + "]"
                      : "Velmorascope");
   status_bar_->SetPanelText(1, export_controller_->CodecText());
-  show_hints_action_->setChecked(hints_shown_);
-  beep_action_->setChecked(settings_.beep_when_complete);
-  compression_options_action_->setChecked(settings_.show_compression_options);
-}
-
-void MainWindow::UpdateExportMenu() {
-  const bool open = player_->HasMovie();
-  const ExportRange& range = *export_range_;
-  const bool may_export = open && range.start().visible &&
-                          player_->CurrentPos() < range.end_pos() &&
-                          !export_controller_->Exporting();
-  export_action_->setEnabled(may_export);
-  for (const auto& [action, kind] : export_kind_actions_) {
-    // Asked only as the menu opens: it loads the encoders' libraries.
-    const QString missing = QString::fromStdString(KindUnavailable(*kind));
-    action->setEnabled(may_export && missing.isEmpty());
-    action->setToolTip(missing.isEmpty() ? action->text() : missing);
-    action->setStatusTip(missing);
-  }
-  stop_export_action_->setEnabled(open && export_controller_->Exporting());
-  compression_options_action_->setEnabled(open);
-  clear_markers_action_->setEnabled(range.start().visible);
-  restore_markers_action_->setEnabled(range.CanRestore());
+  UpdateMenuChecks();
 }
 
 // The frames of a damaged recording fail one after another while the box

@@ -3,13 +3,16 @@
 #include <QMainWindow>
 #include <QStringList>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "app/menu_action.h"
 #include "app/settings.h"
 #include "export/export_kinds.h"
 #include "movie/player/command.h"
@@ -72,7 +75,10 @@ class MainWindow : public QMainWindow {
   static constexpr int kStatusBarHeight = 19;
 
   void BuildControls(QWidget* client);
+  // The menus' table; its rows reach into the window's commands and state.
+  static std::span<const MenuAction> MenuTable();
   void BuildMenus();
+  void ConnectMenus();
   void ConnectControls();
   void ConnectState();
 
@@ -80,6 +86,8 @@ class MainWindow : public QMainWindow {
   void UpdateControls();
   // The Export menu's commands, as they stand each time it opens.
   void UpdateExportMenu();
+  void UpdateMenuChecks();
+  bool MayExport() const;
   void ShowFailure(Command command, const QString& text);
   void ShowMarkers();
   void ApplyHintSwitch();
@@ -120,26 +128,14 @@ class MainWindow : public QMainWindow {
   TransportPanel* transport_panel_ = nullptr;
   StatusBar* status_bar_ = nullptr;
 
-  QAction* open_action_ = nullptr;
-  QAction* associations_action_ = nullptr;
-  QAction* show_hints_action_ = nullptr;
-  QAction* exit_action_ = nullptr;
-  QMenu* export_menu_ = nullptr;
-  QAction* export_action_ = nullptr;
-  // The other kinds an export can write, one entry each after the AVI's.
-  std::vector<std::pair<QAction*, const ExportKind*>> export_kind_actions_;
-  QAction* stop_export_action_ = nullptr;
-  QAction* clear_markers_action_ = nullptr;
-  QAction* restore_markers_action_ = nullptr;
-  QAction* beep_action_ = nullptr;
-  QAction* compression_options_action_ = nullptr;
-  QAction* frame_rate_action_ = nullptr;
-  QAction* help_action_ = nullptr;
-  QAction* about_action_ = nullptr;
-  QMenu* picture_menu_ = nullptr;
-  QAction* picture_open_action_ = nullptr;
-  QAction* picture_help_action_ = nullptr;
-  QAction* picture_about_action_ = nullptr;
+  // The menus and their entries, built from the table of them.
+  struct MenuEntry {
+    QAction* action;
+    const MenuAction* row;
+    const ExportKind* kind;  // an export kind's entry: which
+  };
+  std::map<MenuPlace, QMenu*> menus_;
+  std::vector<MenuEntry> menu_entries_;
 
   HelpWindow* help_window_ = nullptr;
   AssociationsDialog* associations_dialog_ = nullptr;

@@ -22,12 +22,6 @@ namespace {
 
 constexpr int kAllEdges = kAnchorLeft | kAnchorTop | kAnchorRight | kAnchorBottom;
 
-QAction* Item(QMenu* menu, const char* name, const QString& caption) {
-  QAction* action = menu->addAction(caption);
-  action->setObjectName(name);
-  return action;
-}
-
 }  // namespace
 
 void MainWindow::BuildControls(QWidget* client) {
@@ -67,62 +61,6 @@ void MainWindow::BuildControls(QWidget* client) {
   status_bar_ = new StatusBar(client, {300, codec_panel});
   status_bar_->setObjectName("statusBar");
   anchors_->AlignBottom(status_bar_, kStatusBarHeight);
-}
-
-void MainWindow::BuildMenus() {
-  QMenuBar* bar = menuBar();
-
-  QMenu* file = bar->addMenu("File");
-  file->setObjectName("fileMenu");
-  open_action_ = Item(file, "openAction", "Open...");
-  open_action_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-  open_action_->setShortcutContext(Qt::WindowShortcut);
-  file->addSeparator();
-  associations_action_ = Item(file, "associationsAction", "Set File Associations...");
-  file->addSeparator();
-  show_hints_action_ = Item(file, "showHintsAction", "Show Tool-tip hints");
-  show_hints_action_->setCheckable(true);
-  file->addSeparator();
-  exit_action_ = Item(file, "exitAction", "Exit");
-
-  export_menu_ = bar->addMenu("Export");
-  export_menu_->setObjectName("exportMenu");
-  export_menu_->setToolTipsVisible(true);  // why a kind this system cannot write is disabled
-  export_action_ = Item(export_menu_, "exportAction", ExportKinds().front().menu_words);
-  for (const ExportKind& kind : ExportKinds().subspan(1)) {
-    const QString name =
-        "exportAction_" + QString::fromUtf8(kind.key.data(), qsizetype(kind.key.size()));
-    export_kind_actions_.emplace_back(Item(export_menu_, qPrintable(name), kind.menu_words), &kind);
-  }
-  export_menu_->addSeparator();
-  stop_export_action_ = Item(export_menu_, "stopExportAction", "Stop Export");
-  export_menu_->addSeparator();
-  clear_markers_action_ = Item(export_menu_, "clearMarkersAction", "Clear selection markers");
-  restore_markers_action_ =
-      Item(export_menu_, "restoreMarkersAction", "Restore last selection markers");
-  beep_action_ = Item(export_menu_, "beepAction", "Play sound when complete");
-  beep_action_->setCheckable(true);
-  export_menu_->addSeparator();
-  compression_options_action_ =
-      Item(export_menu_, "compressionOptionsAction", "Show AVI file compression options");
-  compression_options_action_->setCheckable(true);
-  frame_rate_action_ = Item(export_menu_, "frameRateAction", "Set AVI frames per second...");
-
-  QMenu* help = bar->addMenu("Help");
-  help->setObjectName("helpMenu");
-  help_action_ = Item(help, "helpAction", "Help...");
-  help->addSeparator();
-  about_action_ = Item(help, "aboutAction", "About...");
-
-  // The pop-up shows Ctrl+O too, but only the File menu's item owns the
-  // shortcut: one press must open the dialog once.
-  picture_menu_ = new QMenu(this);
-  picture_menu_->setObjectName("pictureMenu");
-  picture_open_action_ = Item(picture_menu_, "pictureOpenAction", "Open...\tCtrl+O");
-  picture_menu_->addSeparator();
-  picture_help_action_ = Item(picture_menu_, "pictureHelpAction", "Help...");
-  picture_menu_->addSeparator();
-  picture_about_action_ = Item(picture_menu_, "pictureAboutAction", "About...");
 }
 
 }  // namespace velmora

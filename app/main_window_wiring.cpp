@@ -18,26 +18,10 @@
 #include "ui/error_box.h"
 
 namespace velmora {
-namespace {
-
-// Qt toggles a checkable item before its handler runs; the handler sets the
-// check mark from the state it changed, so each click toggles once.
-void ConnectCheckItem(QAction* item, std::function<void()> handler) {
-  QObject::connect(item, &QAction::triggered, item, [item, handler = std::move(handler)] {
-    item->setChecked(!item->isChecked());
-    handler();
-  });
-}
-
-}  // namespace
-
 void MainWindow::ConnectControls() {
   Player& player = *player_;
   TransportPanel& panel = *transport_panel_;
   connect(&panel, &TransportPanel::openRequested, this, [this] { OpenChosenMovie(); });
-  for (QAction* open : {open_action_, picture_open_action_}) {
-    connect(open, &QAction::triggered, this, [this] { OpenChosenMovie(); });
-  }
   connect(&panel, &TransportPanel::stepForwardRequested, this,
           [&player] { RunCommand(Command::kStepForward, [&] { player.StepForward(); }); });
   connect(&panel, &TransportPanel::stepBackRequested, this,
@@ -57,56 +41,15 @@ void MainWindow::ConnectControls() {
   connect(movie_bar_, &MovieBar::endMarkerRequested, this, &MainWindow::PlaceEndMarker);
   connect(movie_bar_, &MovieBar::released, this, &MainWindow::CheckMarkersInOrder);
 
-  connect(picture_view_, &QWidget::customContextMenuRequested, this,
-          [this](const QPoint& at) { picture_menu_->popup(picture_view_->mapToGlobal(at)); });
-  for (QAction* help : {help_action_, picture_help_action_}) {
-    connect(help, &QAction::triggered, this,
-            [this] { RunCommand(Command::kHelp, [this] { ShowHelp(); }); });
-  }
-  for (QAction* about : {about_action_, picture_about_action_}) {
-    connect(about, &QAction::triggered, this,
-            [this] { RunCommand(Command::kAbout, [this] { ShowAbout(); }); });
-  }
   status_bar_->OnMouseDown = [](QMouseEvent* e) {
     if (e->button() != Qt::RightButton) return;
     RunCommand(Command::kVersion, [] { ShowVersion(); });
   };
-  connect(associations_action_, &QAction::triggered, this,
-          [this] { RunCommand(Command::kAssociations, [this] { ShowAssociations(); }); });
   connect(associations_dialog_, &AssociationsDialog::okClicked, this, [this] {
     RunCommand(Command::kAssociations, [this] { associations_dialog_->Apply(); });
   });
-  ConnectCheckItem(show_hints_action_, [this] {
-    hints_shown_ = !hints_shown_;
-    ApplyHintSwitch();
-    UpdateControls();
-  });
-  ConnectCheckItem(beep_action_, [this] {
-    settings_.beep_when_complete = !settings_.beep_when_complete;
-    UpdateControls();
-  });
-  ConnectCheckItem(compression_options_action_, [this] {
-    settings_.show_compression_options = !settings_.show_compression_options;
-    UpdateControls();
-  });
-  connect(exit_action_, &QAction::triggered, this, &QWidget::close);
-
-  connect(export_menu_, &QMenu::aboutToShow, this, [this] { UpdateExportMenu(); });
-  connect(export_action_, &QAction::triggered, this,
-          [this] { RunCommand(Command::kExport, [this] { export_controller_->Export(); }); });
-  for (const auto& [action, kind] : export_kind_actions_) {
-    connect(action, &QAction::triggered, this, [this, kind = kind] {
-      RunCommand(Command::kExport, [this, kind] { export_controller_->Export(*kind); });
-    });
-  }
-  connect(stop_export_action_, &QAction::triggered, this,
-          [this] { export_controller_->RequestStop(); });
-  connect(clear_markers_action_, &QAction::triggered, this, [this] { export_range_->Clear(); });
-  connect(restore_markers_action_, &QAction::triggered, this, [this] { RestoreLastSelection(); });
   connect(frame_rate_dialog_, &FrameRateDialog::framesPerSecondChosen, this,
           [this](int frames_per_second) { settings_.frames_per_second = frames_per_second; });
-  connect(frame_rate_action_, &QAction::triggered, this,
-          [this] { RunCommand(Command::kFrameRate, [this] { ShowFrameRate(); }); });
 }
 
 void MainWindow::ConnectState() {
