@@ -104,6 +104,16 @@ TEST_F(VideoCommandLineTest, EachKindWritesTheCodecRateSizeAndPictureAsked) {
       << "it loops, as clips in chats do";
 }
 
+TEST_F(VideoCommandLineTest, ListCodecsSaysWhatEachKindOfFileTakes) {
+  const Ran listed = Run({"--list-codecs"});
+  EXPECT_EQ(listed.status, 0);
+  EXPECT_EQ(listed.out,
+            ".avi: raw, msvideo1, cinepak, msmpeg4v2\n.mp4: h264, av1\n.webm: vp9, av1\n"
+            ".webp: webp\n")
+      << "this machine's FFmpeg has every encoder";
+  EXPECT_TRUE(listed.err.isEmpty());
+}
+
 TEST_F(VideoCommandLineTest, OddSizesDamagedFramesAndFoldersOfFiles) {
   // 4:2:0 H.264 leaves out an odd row and column; VP9 and WebP keep them.
   const QString odd = Frames("odd.mjpg", 65, 49, 3);
