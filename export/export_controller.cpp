@@ -113,8 +113,9 @@ void ExportController::Export(const ExportKind& kind) {
   FrameRate rate{options.frames_per_second, 1};
   if (IsVideoKind(kind)) {
     VideoExportDialog dialog(KindVideoCodecs(kind), video_choice_,
-                             video_frames_per_second_.value_or(options.frames_per_second),
-                             &window_);
+                             // The AVI rate's setting starts at 1; a shared clip wants
+                             // the command line's 25 unless chosen otherwise.
+                             video_frames_per_second_.value_or(FrameRate{}.rate), &window_);
     if (CurrentDialogs().ShowModal(dialog) != QDialog::Accepted) return;
     video_choice_ = dialog.Choice();
     video_frames_per_second_ = dialog.FramesPerSecond();

@@ -464,7 +464,8 @@ TEST_F(JpegFilesExportTest, TheFramesAsJpegFilesFromTheWindow) {
 class VideoExportTest : public testing::ExportTest {
  protected:
   void AnswerSettings(int codec, double fps) {
-    dialogs_.on_modal = [codec, fps](QDialog& dialog) {
+    dialogs_.on_modal = [this, codec, fps](QDialog& dialog) {
+      offered_fps_.push_back(Find<QDoubleSpinBox>(dialog, "framesPerSecond").value());
       Find<QComboBox>(dialog, "codec").setCurrentIndex(codec);
       Find<QDoubleSpinBox>(dialog, "framesPerSecond").setValue(fps);
       QTest::mouseClick(&Find(dialog, "okButton"), Qt::LeftButton);
@@ -476,6 +477,7 @@ class VideoExportTest : public testing::ExportTest {
     Action(qPrintable(QString("exportAction_") + kind)).trigger();
     return path;
   }
+  std::vector<double> offered_fps_;  // what each settings dialog offered first
 };
 
 TEST_F(VideoExportTest, EachVideoKindWritesTheRangeWithTheCodecAndRateChosen) {
@@ -508,6 +510,8 @@ TEST_F(VideoExportTest, EachVideoKindWritesTheRangeWithTheCodecAndRateChosen) {
     EXPECT_EQ(probed->at("r_frame_rate"), c.rate);
     EXPECT_EQ(testing::FramesRead(*probed), expected);
   }
+  EXPECT_EQ(offered_fps_, (std::vector<double>{25, 29.97}))
+      << "25 at first whatever the AVI rate's setting, then the rate chosen last";
   // Cancelled settings write nothing.
   MarkEndAtTheEnd();
   dialogs_.on_modal = [](QDialog& dialog) { dialog.reject(); };
