@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "fuzz_camera_targets.h"
 #include "fuzz_targets.h"
 #include "jpeg_fixtures.h"
 
@@ -17,7 +18,8 @@ TEST(FuzzRegressions, EveryKeptInputPasses) {
                  {"picture", fuzz::Picture},
                  {"scaled_decode", fuzz::ScaledDecode},
                  {"profile", fuzz::Profile},
-                 {"hive", fuzz::Hive}};
+                 {"hive", fuzz::Hive},
+                 {"frame_finder", fuzz::FrameFinder}};
   int inputs = 0;
   for (const auto& [name, run] : targets) {
     const std::filesystem::path folder =
