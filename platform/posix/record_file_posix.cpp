@@ -1,0 +1,79 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/posix/file_places.h"
+#include "platform/record_file.h"
+
+namespace velmora {
+
+std::unique_ptr<RecordFile> RecordFile::Create(const std::string& path, bool replace) {
+  const std::optional<std::string> place = FollowLinks(path);
+  if (!place) return nullptr;
+  struct stat existing {};
+  if (::stat(place->c_str(), &existing) == 0) {
+    if (!replace) {
+      errno = EEXIST;
+      return nullptr;
+    }
+    if (!S_ISREG(existing.st_mode)) {
+      errno = S_ISDIR(existing.st_mode) ? EISDIR : EINVAL;
+      return nullptr;
+    }
+    if (!MayReplace(*place, existing)) {
+      errno = EACCES;
+      return nullptr;
+    }
+    std::string temp_path;
+    const int fd = CreatePartBeside(*place, temp_path);
+    if (fd < 0) return nullptr;
+    ::fchmod(fd, existing.st_mode & 07777);
+    return std::unique_ptr<RecordFile>(new RecordFile(fd, *place, temp_path));
+  }
+  const int fd = ::open(place->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, NewFileMode());
+  if (fd < 0) return nullptr;
+  return std::unique_ptr<RecordFile>(new RecordFile(fd, *place, {}));
+}
+
+RecordFile::RecordFile(int fd, std::string place, std::string temp_path)
+    : fd_(fd), place_(std::move(place)), temp_path_(std::move(temp_path)) {}
+
+RecordFile::~RecordFile() {
+  ::close(fd_);
+  // Without a record the file it was to replace stays as it was.
+  if (!temp_path_.empty()) ::unlink(temp_path_.c_str());
+}
+
+bool RecordFile::Append(std::span<const std::uint8_t> record) {
+  if (error_ != 0) return false;
+  std::size_t done = 0;
+  while (done < record.size()) {
+    const ssize_t n = ::pwrite(fd_, record.data() + done, record.size() - done,
+                               static_cast<off_t>(size_ + static_cast<std::int64_t>(done)));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      error_ = n == 0 ? ENOSPC : errno;
+      // Part of a record is no record: the file ends with the last whole
+      // one. Should even that be refused, the part stays past Bytes().
+      if (::ftruncate(fd_, static_cast<off_t>(size_)) != 0) {
+      }
+      errno = error_;
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  size_ += static_cast<std::int64_t>(record.size());
+  ++records_;
+  if (!temp_path_.empty()) {
+    if (::rename(temp_path_.c_str(), place_.c_str()) != 0) {
+      error_ = errno;
+      return false;
+    }
+    temp_path_.clear();
+  }
+  return true;
+}
+
+}  // namespace velmora
