@@ -7,6 +7,7 @@
 
 #include "app/cli/command_line.h"
 #include "app/cli/command_line_export.h"
+#include "app/cli/command_line_record.h"
 #include "app/cli/thumbnail.h"
 #include "app/first_paint_probe.h"
 #include "app/main_window.h"
@@ -57,6 +58,10 @@ int main(int argc, char** argv) {
     case velmora::Invocation::Mode::kExport: {
       QCoreApplication application(argc, argv);
       return velmora::RunCommandLineExport(invocation, stderr);
+    }
+    case velmora::Invocation::Mode::kRecord: {
+      QCoreApplication application(argc, argv);
+      return velmora::RunCommandLineRecord(invocation, stderr);
     }
     case velmora::Invocation::Mode::kThumbnail: {
       QCoreApplication application(argc, argv);

@@ -53,6 +53,16 @@ void CommandLine(const std::uint8_t* data, std::size_t size) {
       return;
     case Invocation::Mode::kListCodecs:
       return;
+    case Invocation::Mode::kRecord: {
+      // One camera, an http(s) address, into a file; limits that end.
+      Require(invocation.movies.isEmpty() && !invocation.output.isEmpty());
+      const QString scheme = invocation.camera.section(':', 0, 0).toLower();
+      Require(scheme == "http" || scheme == "https");
+      Require(!invocation.frame_limit || *invocation.frame_limit >= 1);
+      Require(!invocation.duration || *invocation.duration > 0);
+      Require(invocation.timeout > 0 && invocation.reconnect_for >= 0);
+      return;
+    }
     case Invocation::Mode::kWindow:
       Require(invocation.movies.size() <= 1);
       return;

@@ -13,10 +13,12 @@ namespace velmora {
 // so the file always ends with a whole one.
 class RecordFile {
  public:
-  // A new file at `path`, or nothing with errno: EEXIST for a file there
-  // unless `replace`. A file it replaces stays as it was until the first
-  // record is in the new one, which then takes its place (and its mode).
-  // Links are followed, except one another user planted in a sticky folder.
+  // A new file for `path`, or nothing with errno: EEXIST for a file there
+  // unless `replace`. It grows beside its place as a hidden .part until
+  // its first record is in, and then takes the place: a recording of no
+  // frames leaves no file, and a file it replaces stays as it was until
+  // then (the new one takes its mode). Links are followed, except one
+  // another user planted in a sticky folder.
   static std::unique_ptr<RecordFile> Create(const std::string& path, bool replace);
   ~RecordFile();
   RecordFile(const RecordFile&) = delete;
@@ -30,16 +32,16 @@ class RecordFile {
   std::int64_t Bytes() const { return size_; }
   // The errno of the failure; 0 while none.
   int Error() const { return error_; }
-  // Whether a file of these records stands at its place: false only while
-  // one it replaces waits for the first record.
+  // Whether the file stands at its place: once its first record is in.
   bool Placed() const { return temp_path_.empty(); }
 
  private:
-  RecordFile(int fd, std::string place, std::string temp_path);
+  RecordFile(int fd, std::string place, std::string temp_path, bool replace);
 
   int fd_;
   std::string place_;
-  std::string temp_path_;  // while the file replacing another has no record
+  std::string temp_path_;  // until the first record is in
+  bool replace_;
   std::int64_t size_ = 0;
   std::int64_t records_ = 0;
   int error_ = 0;

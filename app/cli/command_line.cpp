@@ -3,6 +3,7 @@
 #include <QCommandLineParser>
 #include <cmath>
 #include <numeric>
+#include <tuple>
 
 #include "app/cli/options.h"
 #include "app/cli/printable.h"
@@ -69,6 +70,7 @@ QString ModesWords(unsigned modes) {
   if ((modes & static_cast<unsigned>(RunMode::kExport)) != 0) words << "--export or --export-dir";
   if ((modes & static_cast<unsigned>(RunMode::kFrames)) != 0) words << "--export-frames";
   if ((modes & static_cast<unsigned>(RunMode::kThumbnail)) != 0) words << "--thumbnail";
+  if ((modes & static_cast<unsigned>(RunMode::kRecord)) != 0) words << "--record";
   return words.join(" or ");
 }
 
@@ -138,6 +140,54 @@ QString UsableOutput(const QString& option, const QString& value) {
     return option + " needs a file name, not a folder: '" + Printable(value) + "'";
   }
   return {};
+}
+
+// A number of seconds the option gives, above 0 (or at 0, when allowed).
+std::optional<double> Seconds(const QString& text, bool zero_allowed) {
+  bool ok = false;
+  const double seconds = text.toDouble(&ok);
+  if (!ok || !std::isfinite(seconds) || seconds < 0 || (seconds == 0 && !zero_allowed) ||
+      seconds > 1e9) {
+    return std::nullopt;
+  }
+  return seconds;
+}
+
+template <typename Set, typename Value>
+Invocation ParseRecording(Invocation invocation, const Set& set, const Value& value) {
+  invocation.output = value("record");
+  if (invocation.output.isEmpty()) return Usage("--record needs a name for OUT");
+  if (invocation.movies.size() != 1) return Usage("--record takes one camera URL");
+  invocation.camera = invocation.movies.takeFirst();
+  const QString scheme = invocation.camera.section(':', 0, 0).toLower();
+  if ((scheme != "http" && scheme != "https") || !invocation.camera.contains("://")) {
+    return Usage("--record takes a camera's http:// or https:// URL, not '" +
+                 Printable(invocation.camera) + "'");
+  }
+  if (set("frames")) {
+    bool ok = false;
+    const qlonglong frames = value("frames").toLongLong(&ok);
+    if (!ok || frames < 1) return Usage("--frames takes a whole number from 1");
+    invocation.frame_limit = frames;
+  }
+  if (set("duration")) {
+    invocation.duration = Seconds(value("duration"), false);
+    if (!invocation.duration) return Usage("--duration takes a number of seconds above 0");
+  }
+  for (const auto& [name, target, zero_allowed] :
+       {std::tuple{"timeout", &invocation.timeout, false},
+        std::tuple{"reconnect-for", &invocation.reconnect_for, true}}) {
+    if (!set(name)) continue;
+    const std::optional<double> seconds = Seconds(value(name), zero_allowed);
+    if (!seconds) {
+      return Usage(
+          QString("--%1 takes a number of seconds%2").arg(name, zero_allowed ? "" : " above 0"));
+    }
+    *target = *seconds;
+  }
+  invocation.user = value("user");
+  invocation.overwrite = set("overwrite");
+  return invocation;
 }
 
 }  // namespace
@@ -225,12 +275,17 @@ Invocation ParseCommandLine(const QStringList& arguments) {
   }
   const bool exporting = places == 1;
   if (exporting && set("thumbnail")) return Usage("--thumbnail goes without --export");
+  if ((exporting || set("thumbnail")) && set("record")) {
+    return Usage("--record goes without --export and --thumbnail");
+  }
   const RunMode mode = set("export-frames") ? RunMode::kFrames
                        : exporting          ? RunMode::kExport
                        : set("thumbnail")   ? RunMode::kThumbnail
+                       : set("record")      ? RunMode::kRecord
                                             : RunMode::kWindow;
   invocation.mode = exporting                     ? Invocation::Mode::kExport
                     : mode == RunMode::kThumbnail ? Invocation::Mode::kThumbnail
+                    : mode == RunMode::kRecord    ? Invocation::Mode::kRecord
                                                   : Invocation::Mode::kWindow;
   for (const auto& [option, parsed] : options) {
     if (parser.isSet(parsed) && (option->modes & static_cast<unsigned>(mode)) == 0) {
@@ -257,6 +312,7 @@ Invocation ParseCommandLine(const QStringList& arguments) {
     }
     return invocation;
   }
+  if (mode == RunMode::kRecord) return ParseRecording(invocation, set, value);
   if (!exporting) {
     if (invocation.movies.size() > 1) return Usage("the window opens one MOVIE");
     return invocation;

@@ -20,7 +20,16 @@ struct RangePoint {
 
 // What the command line asks for.
 struct Invocation {
-  enum class Mode { kWindow, kHelp, kVersion, kListCodecs, kExport, kThumbnail, kUsageError };
+  enum class Mode {
+    kWindow,
+    kHelp,
+    kVersion,
+    kListCodecs,
+    kExport,
+    kThumbnail,
+    kRecord,
+    kUsageError
+  };
   Mode mode = Mode::kWindow;
   QString text;  // the help text, or what is wrong with the command line
 
@@ -42,6 +51,15 @@ struct Invocation {
   std::optional<std::int64_t> scan_window;
   // A thumbnail's longest side; its file is `output`.
   int thumbnail_size = 256;
+
+  // A camera's recording into `output`, from `camera`, until any of the
+  // limits; the password comes from the environment, never the command line.
+  QString camera;
+  std::optional<std::int64_t> frame_limit;
+  std::optional<double> duration;  // seconds
+  double timeout = 10;             // seconds without a first frame
+  double reconnect_for = 60;       // seconds away before giving up
+  QString user;
 };
 
 // Reads the arguments (the program's name first), every option from the

@@ -5,14 +5,13 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <atomic>
 #include <cmath>
-#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <limits>
 #include <map>
 
+#include "app/cli/interrupt.h"
 #include "app/cli/output_place.h"
 #include "app/cli/printable.h"
 #include "app/cli/progress_line.h"
@@ -30,12 +29,6 @@
 
 namespace velmora {
 namespace {
-
-std::atomic<bool> g_interrupted{false};
-
-extern "C" void Interrupt(int) {
-  g_interrupted = true;
-}
 
 // The codec given on the command line, with nothing to ask.
 class GivenCodec : public CodecChooser {
@@ -146,7 +139,7 @@ class MovieExport {
       return Fail(output_, "is the movie being exported; choose another name");
     }
     const Start start = GoToFirstFrame();
-    if (start == Start::kInterrupted) return Interrupted();
+    if (start == Start::kInterrupted) return Stopped();
     end_ = ResolveRangeEnd(invocation_.to, index_, first_start_, player_.MovieSize());
     if (start == Start::kNoFrame || end_.empty) return Fail(movie_, "no frame in the range");
     if (const JpegPicture* picture = as_files ? nullptr : player_.Picture()) {
@@ -186,10 +179,10 @@ class MovieExport {
     });
     ProgressLine progress(err_, QFileInfo(movie_).fileName());
     QObject::connect(&job, &ExportJob::frameWritten, [&](int frames) {
-      if (g_interrupted) job.RequestStop();
+      if (Interrupted()) job.RequestStop();
       if (terminal_) progress.Update(frames, Done(frames));
     });
-    if (g_interrupted) return Interrupted();
+    if (Interrupted()) return Stopped();
     job.Run(sink, Bounds());
     progress.Clear();
 
@@ -210,7 +203,7 @@ class MovieExport {
     }
     if (notice) return Fail(movie_, NoticeText(*notice));
     if (!failure.isEmpty()) return Fail(movie_, failure);
-    if (frames == 0) return g_interrupted ? Interrupted() : Fail(output_, "nothing written");
+    if (frames == 0) return Interrupted() ? Stopped() : Fail(output_, "nothing written");
     if (job.state() != ExportJob::State::kFinished) return Fail(output_, "not written");
     const QString written =
         as_files ? QString("as %1 to %2")
@@ -219,8 +212,8 @@ class MovieExport {
                  : "to " + output_;
     std::fprintf(err_, "velmorascope: %s: %d frames %s, %d damaged%s\n",
                  qPrintable(Printable(movie_)), frames, qPrintable(Printable(written)),
-                 job.DamagedFrames(), g_interrupted ? ", interrupted" : "");
-    return g_interrupted ? Outcome::kInterrupted : Outcome::kWritten;
+                 job.DamagedFrames(), Interrupted() ? ", interrupted" : "");
+    return Interrupted() ? Outcome::kInterrupted : Outcome::kWritten;
   }
 
  private:
@@ -231,7 +224,7 @@ class MovieExport {
                  qPrintable(Printable(message)));
     return Outcome::kFailed;
   }
-  Outcome Interrupted() {
+  Outcome Stopped() {
     std::fprintf(err_, "velmorascope: %s: interrupted; nothing written\n",
                  qPrintable(Printable(movie_)));
     return Outcome::kInterrupted;
@@ -254,14 +247,14 @@ class MovieExport {
     const std::optional<RangePoint>& from = invocation_.from;
     if (from && from->frame) {
       while (index_ < *from->frame) {
-        if (g_interrupted) return Start::kInterrupted;
+        if (Interrupted()) return Start::kInterrupted;
         first_start_ = player_.CurrentPos();
         if (!StepOn()) return Start::kNoFrame;
       }
     } else if (from && from->percent) {
       const std::int64_t offset = OffsetAt(*from->percent, player_.MovieSize());
       while (first_start_ < offset) {
-        if (g_interrupted) return Start::kInterrupted;
+        if (Interrupted()) return Start::kInterrupted;
         first_start_ = player_.CurrentPos();
         if (!StepOn()) return Start::kNoFrame;
       }
@@ -317,20 +310,12 @@ std::string SamePlaceKey(const QString& output) {
   return error ? path.lexically_normal().string() : key.string();
 }
 
-void Catch(int signal, void (*handler)(int)) {
-  struct sigaction action {};
-  action.sa_handler = handler;
-  ::sigemptyset(&action.sa_mask);
-  ::sigaction(signal, &action, nullptr);
-}
-
 }  // namespace
 
 int RunCommandLineExport(const Invocation& invocation, std::FILE* err) {
   // A closed terminal finishes the file as Ctrl-C does; a closed stderr
   // must not end a batch.
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) Catch(signal, Interrupt);
-  Catch(SIGPIPE, SIG_IGN);
+  CatchInterrupts();
 
   for (const QString& folder : {invocation.output_folder, invocation.frames_folder}) {
     if (folder.isEmpty()) continue;
@@ -360,7 +345,7 @@ int RunCommandLineExport(const Invocation& invocation, std::FILE* err) {
     }
     if (outcome == Outcome::kWritten) written.emplace(key, movie);
     if (outcome == Outcome::kFailed) all_written = false;
-    if (g_interrupted) return 130;
+    if (Interrupted()) return 130;
   }
   return all_written ? 0 : 1;
 }

@@ -60,6 +60,11 @@ std::string Completion() {
                "'!*.@([aA][vV][iI]|[mM][pP]4|[wW][eE][bB][mMpP])' -- \"$cur\") "
                "$(compgen -d -- \"$cur\"))\n      return ;;\n";
         break;
+      case ValueCompletion::kRecordingFile:
+        out << "    " << name
+            << ")\n      COMPREPLY=($(compgen -f -X '!*.@(mjpg|mjpeg|MJPG|MJPEG)' -- \"$cur\") "
+               "$(compgen -d -- \"$cur\"))\n      return ;;\n";
+        break;
       case ValueCompletion::kFolder:
         out << "    " << name
             << ")\n      COMPREPLY=($(compgen -d -- \"$cur\"))\n      return ;;\n";

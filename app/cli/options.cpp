@@ -3,8 +3,9 @@
 namespace velmora {
 namespace {
 
-constexpr unsigned kAll =
-    RunMode::kWindow | RunMode::kExport | RunMode::kFrames | RunMode::kThumbnail | RunMode::kAnswer;
+constexpr unsigned kAll = RunMode::kWindow | RunMode::kExport | RunMode::kFrames |
+                          RunMode::kThumbnail | RunMode::kAnswer | RunMode::kRecord;
+constexpr unsigned kRecordOnly = static_cast<unsigned>(RunMode::kRecord);
 constexpr unsigned kExportOnly = static_cast<unsigned>(RunMode::kExport);
 constexpr unsigned kAnyExport = RunMode::kExport | RunMode::kFrames;
 
@@ -46,9 +47,27 @@ constexpr CommandOption kOptions[] = {
      "The end: frames that start before it are written; a frame number or a percentage.",
      kAnyExport},
     {"overwrite", '\0', "",
-     "Replace an OUT that exists, once the new file is complete; without it an existing file is "
-     "an error and stays as it was.",
-     kAnyExport},
+     "Replace an OUT that exists, once the new file is complete (a recording's once its first "
+     "frame is in); without it an existing file is an error and stays as it was.",
+     kAnyExport | RunMode::kRecord},
+    {"record", '\0', "OUT",
+     "Record the network camera at URL (http:// or https://) into OUT, each frame's bytes "
+     "exactly as the camera sent them, back to back: velmorascope --record OUT.mjpg URL. Until "
+     "Ctrl-C, --frames or --duration.",
+     kRecordOnly, ValueCompletion::kRecordingFile},
+    {"frames", '\0', "N", "End the recording after N frames.", kRecordOnly},
+    {"duration", '\0', "SECONDS", "End the recording after SECONDS, decimals allowed.",
+     kRecordOnly},
+    {"timeout", '\0', "SECONDS",
+     "Give up when the camera sends no frame for SECONDS at the start (default 10).", kRecordOnly},
+    {"reconnect-for", '\0', "SECONDS",
+     "Keep reconnecting to a camera that went away for SECONDS (default 60), then give up with "
+     "what was recorded.",
+     kRecordOnly},
+    {"user", '\0', "NAME",
+     "Log in as NAME, with the password from the environment variable VELMORASCOPE_PASSWORD; "
+     "user:password@ in the URL works too, but shows in the process list.",
+     kRecordOnly},
     {"scan-window", '\0', "BYTES",
      "Read windows of BYTES (150000 to 67108864) to find each frame, for cameras whose frames "
      "are larger than 150000 bytes; for the window, the export and the thumbnail.",

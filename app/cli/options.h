@@ -6,13 +6,15 @@
 namespace velmora {
 
 // What a command line is for; an option names the ones that take it.
-// kExport writes AVI files; kFrames copies the frames as JPEG files.
+// kExport writes AVI files; kFrames copies the frames as JPEG files;
+// kRecord keeps what a network camera sends.
 enum class RunMode : unsigned {
   kWindow = 1,
   kExport = 2,
   kFrames = 4,
   kThumbnail = 8,
-  kAnswer = 16
+  kAnswer = 16,
+  kRecord = 32,
 };
 constexpr unsigned operator|(RunMode a, RunMode b) {
   return static_cast<unsigned>(a) | static_cast<unsigned>(b);
@@ -22,7 +24,7 @@ constexpr unsigned operator|(unsigned a, RunMode b) {
 }
 
 // How bash completes an option's value.
-enum class ValueCompletion { kNone, kMovieFile, kFolder, kWords };
+enum class ValueCompletion { kNone, kMovieFile, kFolder, kWords, kRecordingFile };
 
 // One option of the command line. The parser, --help, the manual page and
 // bash completion are all made from the table of these, so that none of

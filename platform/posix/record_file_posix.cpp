@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 
 #include "platform/posix/file_places.h"
 #include "platform/record_file.h"
@@ -13,7 +14,8 @@ std::unique_ptr<RecordFile> RecordFile::Create(const std::string& path, bool rep
   const std::optional<std::string> place = FollowLinks(path);
   if (!place) return nullptr;
   struct stat existing {};
-  if (::stat(place->c_str(), &existing) == 0) {
+  const bool exists = ::stat(place->c_str(), &existing) == 0;
+  if (exists) {
     if (!replace) {
       errno = EEXIST;
       return nullptr;
@@ -26,19 +28,16 @@ std::unique_ptr<RecordFile> RecordFile::Create(const std::string& path, bool rep
       errno = EACCES;
       return nullptr;
     }
-    std::string temp_path;
-    const int fd = CreatePartBeside(*place, temp_path);
-    if (fd < 0) return nullptr;
-    ::fchmod(fd, existing.st_mode & 07777);
-    return std::unique_ptr<RecordFile>(new RecordFile(fd, *place, temp_path));
   }
-  const int fd = ::open(place->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, NewFileMode());
+  std::string temp_path;
+  const int fd = CreatePartBeside(*place, temp_path);
   if (fd < 0) return nullptr;
-  return std::unique_ptr<RecordFile>(new RecordFile(fd, *place, {}));
+  ::fchmod(fd, exists ? existing.st_mode & 07777 : NewFileMode());
+  return std::unique_ptr<RecordFile>(new RecordFile(fd, *place, temp_path, replace));
 }
 
-RecordFile::RecordFile(int fd, std::string place, std::string temp_path)
-    : fd_(fd), place_(std::move(place)), temp_path_(std::move(temp_path)) {}
+RecordFile::RecordFile(int fd, std::string place, std::string temp_path, bool replace)
+    : fd_(fd), place_(std::move(place)), temp_path_(std::move(temp_path)), replace_(replace) {}
 
 RecordFile::~RecordFile() {
   ::close(fd_);
@@ -67,7 +66,9 @@ bool RecordFile::Append(std::span<const std::uint8_t> record) {
   size_ += static_cast<std::int64_t>(record.size());
   ++records_;
   if (!temp_path_.empty()) {
-    if (::rename(temp_path_.c_str(), place_.c_str()) != 0) {
+    // A file that came to the place meanwhile is not replaced unasked.
+    const unsigned flags = replace_ ? 0 : RENAME_NOREPLACE;
+    if (::renameat2(AT_FDCWD, temp_path_.c_str(), AT_FDCWD, place_.c_str(), flags) != 0) {
       error_ = errno;
       return false;
     }

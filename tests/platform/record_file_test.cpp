@@ -24,6 +24,21 @@ TEST(RecordFile, RecordsGoInWholeAndAFileThereIsReplacedOnlyWhenAsked) {
   {
     const auto file = RecordFile::Create(path, false);
     ASSERT_TRUE(file);
+  }
+  EXPECT_FALSE(std::filesystem::exists(path)) << "no frame, no file";
+  {
+    // A file that came to the place before the first frame is kept.
+    const auto file = RecordFile::Create(path, false);
+    ASSERT_TRUE(file);
+    testing::WriteFile(path, ByteVector(3, 'l'));
+    EXPECT_FALSE(file->Append(a));
+    EXPECT_EQ(file->Error(), EEXIST);
+    EXPECT_EQ(testing::ReadFile(path), ByteVector(3, 'l'));
+    std::filesystem::remove(path);
+  }
+  {
+    const auto file = RecordFile::Create(path, false);
+    ASSERT_TRUE(file);
     EXPECT_TRUE(file->Append(a));
     EXPECT_TRUE(file->Append(b));
     EXPECT_EQ(file->Records(), 2);
@@ -71,6 +86,7 @@ TEST(RecordFile, ARecordTheDiskCannotTakeWholeIsTakenBack) {
   }
   {
     const auto file = RecordFile::Create((small / "cam.mjpg").string(), false);
+    ASSERT_TRUE(file);
     ASSERT_TRUE(file);
     const ByteVector frame(20000, 'f');
     int whole = 0;

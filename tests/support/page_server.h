@@ -6,8 +6,8 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
-#include <vector>
+
+#include "loopback_server.h"
 
 namespace velmora::testing {
 
@@ -19,26 +19,20 @@ class PageServer {
  public:
   explicit PageServer(std::filesystem::path folder);
   ~PageServer();
-  PageServer(const PageServer&) = delete;
-  PageServer& operator=(const PageServer&) = delete;
 
-  int port() const { return port_; }
+  int port() const { return server_.port(); }
   // The page's report, once it has come; nothing after `timeout`.
   std::optional<std::string> Result(std::chrono::seconds timeout);
 
  private:
-  void Accept();
-  void Answer(int connection);
+  void Answer(int connection, const std::string& request);
 
   std::filesystem::path folder_;
-  int listener_ = -1;
-  int port_ = 0;
   std::mutex mutex_;
   std::condition_variable reported_;
   std::optional<std::string> result_;
   bool closing_ = false;
-  std::thread acceptor_;
-  std::vector<std::thread> answers_;
+  LoopbackServer server_;  // last: its answers use everything above
 };
 
 }  // namespace velmora::testing

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QNetworkAccessManager>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <memory>
+
+#include "camera/frame_finder.h"
+
+class QNetworkReply;
+
+namespace velmora {
+
+// Why a camera's stream ended.
+enum class CameraEnd {
+  kClosed,       // the camera closed it, or the connection broke
+  kUnreachable,  // no connection, or an answer that was no stream (an HTTP error)
+  kLogin,        // the login was refused
+  kNotACamera,   // an answer of a page, not frames
+};
+
+// One camera's stream over HTTP or HTTPS, with a network manager of its own:
+// each frame as it arrives, exactly as the camera encoded it, found by the
+// frame finder. The read buffer is bounded and always drained.
+class CameraStream : public QObject {
+  Q_OBJECT
+
+ public:
+  struct Login {
+    QString user;
+    QString password;
+  };
+  CameraStream(QUrl address, Login login, QObject* parent = nullptr);
+  ~CameraStream() override;
+
+  // Connects, or connects again: a frame cut by the last connection's end
+  // is never given.
+  void Open();
+  void Close();
+
+  // The address as it may be shown: without its user and password.
+  static QString Shown(const QUrl& address);
+
+ signals:
+  void frameArrived(const QByteArray& frame);
+  void ended(velmora::CameraEnd end, const QString& reason);
+
+ private:
+  void Read();
+  void Finished();
+
+  QUrl address_;
+  Login login_;
+  QNetworkAccessManager manager_;
+  QNetworkReply* reply_ = nullptr;  // the manager's, while a stream is open
+  std::unique_ptr<FrameFinder> finder_;
+  QByteArray first_bytes_;  // until they tell frames from a page
+  bool decided_ = false;
+  bool login_given_ = false;
+  bool login_refused_ = false;
+};
+
+}  // namespace velmora

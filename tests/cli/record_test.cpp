@@ -1,0 +1,170 @@
+// Recording a network camera from the command line, against cameras of the
+// test's own on 127.0.0.1: the file holds each frame exactly as sent, back
+// to back, through reconnects; every way it ends says why and keeps what
+// was recorded.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QThread>
+#include <csignal>
+#include <filesystem>
+
+#include "camera/frame_finder.h"
+#include "camera_server.h"
+#include "command_line_fixture.h"
+
+namespace velmora {
+namespace {
+
+using testing::ByteVector;
+
+class RecordTest : public CommandLineTest {
+ protected:
+  RecordTest() {
+    for (int i = 0; i < 4; ++i) frames_.push_back(testing::ColourFrame(64, 48, i));
+  }
+  testing::CameraOptions Camera() const {
+    testing::CameraOptions options;
+    options.frames = frames_;
+    return options;
+  }
+  // The frames the camera sends, from the first, `count` of them.
+  ByteVector Sent(int count, int per_connection = 0) const {
+    std::vector<ByteVector> sent;
+    for (int i = 0; i < count; ++i) {
+      const int in_connection = per_connection > 0 ? i % per_connection : i;
+      sent.push_back(frames_[static_cast<std::size_t>(in_connection) % frames_.size()]);
+    }
+    return testing::Join(sent);
+  }
+  QString Url(const testing::CameraServer& camera, const std::string& login = "") const {
+    return QString::fromStdString(camera.Url(login));
+  }
+
+  std::vector<ByteVector> frames_;
+};
+
+TEST_F(RecordTest, TheFileHoldsEachFrameAsSentBackToBackThroughReconnects) {
+  testing::CameraServer camera(Camera());
+  const QString out = Path("cam.mjpg");
+  const Ran ran = Run({"--record", out, "--frames", "6", Url(camera)});
+  EXPECT_EQ(ran.status, 0) << ran.err.toStdString();
+  EXPECT_EQ(ran.err, "velmorascope: " + out + ": 6 frames recorded from " + Url(camera) + "\n");
+  EXPECT_EQ(testing::ReadFile(out.toStdString()), Sent(6));
+  EXPECT_EQ(FramesIn(out), 6) << "a movie ffmpeg reads";
+
+  // A camera that closes its stream every three frames: connected again,
+  // never a part of a frame in the file.
+  testing::CameraOptions closing = Camera();
+  closing.frames_per_connection = 3;
+  testing::CameraServer flaky(closing);
+  const QString joined = Path("joined.mjpg");
+  const Ran again = Run({"--record", joined, "--frames", "7", Url(flaky)});
+  EXPECT_EQ(again.status, 0) << again.err.toStdString();
+  EXPECT_EQ(testing::ReadFile(joined.toStdString()), Sent(7, 3));
+  EXPECT_GE(flaky.Connections(), 3);
+
+  // An existing file is kept unless --overwrite is given.
+  const Ran kept = Run({"--record", out, "--frames", "1", Url(camera)});
+  EXPECT_EQ(kept.status, 1);
+  EXPECT_EQ(kept.err, "velmorascope: " + out + ": the file exists; --overwrite replaces it\n");
+  EXPECT_EQ(testing::ReadFile(out.toStdString()), Sent(6));
+  EXPECT_EQ(Run({"--record", out, "--frames", "2", "--overwrite", Url(camera)}).status, 0);
+  EXPECT_EQ(testing::ReadFile(out.toStdString()), Sent(2));
+}
+
+TEST_F(RecordTest, TheLoginComesFromTheUrlOrTheEnvironmentAndIsNeverShown) {
+  testing::CameraOptions guarded = Camera();
+  guarded.login = "viewer:s3cret-pw";
+  testing::CameraServer camera(guarded);
+  const Ran in_url =
+      Run({"--record", Path("a.mjpg"), "--frames", "2", Url(camera, "viewer:s3cret-pw")});
+  EXPECT_EQ(in_url.status, 0) << in_url.err.toStdString();
+  EXPECT_FALSE(in_url.err.contains("s3cret")) << in_url.err.toStdString();
+
+  environment_.insert("VELMORASCOPE_PASSWORD", "s3cret-pw");
+  const Ran from_environment =
+      Run({"--record", Path("b.mjpg"), "--frames", "2", "--user", "viewer", Url(camera)});
+  EXPECT_EQ(from_environment.status, 0) << from_environment.err.toStdString();
+  EXPECT_EQ(testing::ReadFile(dir_.File("b.mjpg")), Sent(2));
+
+  environment_.insert("VELMORASCOPE_PASSWORD", "wrong");
+  const Ran refused = Run({"--record", Path("c.mjpg"), "--user", "viewer", Url(camera)});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err, "velmorascope: " + Url(camera) + ": authentication failed\n");
+  const Ran refused_in_url = Run({"--record", Path("c.mjpg"), Url(camera, "viewer:wrong-pw")});
+  EXPECT_EQ(refused_in_url.err, "velmorascope: " + Url(camera) + ": authentication failed\n")
+      << "the address is shown without its login";
+  EXPECT_FALSE(std::filesystem::exists(dir_.File("c.mjpg"))) << "no frame, no file";
+}
+
+TEST_F(RecordTest, EachWayItFailsSaysWhyAndKeepsWhatWasRecorded) {
+  struct Failure {
+    const char* what;
+    testing::CameraOptions camera;
+    QStringList options;
+    QString err;
+  };
+  testing::CameraOptions page = Camera();
+  page.page = true;
+  testing::CameraOptions silent = Camera();
+  silent.silent = true;
+  for (const Failure& f :
+       {Failure{"a page", page, {}, "not a camera stream"},
+        Failure{"a silent camera", silent, {"--timeout", "0.5"}, "no frame within 0.5 s"}}) {
+    SCOPED_TRACE(f.what);
+    testing::CameraServer camera(f.camera);
+    const Ran ran =
+        Run(QStringList{"--record", Path("x.mjpg")} + f.options + QStringList{Url(camera)});
+    EXPECT_EQ(ran.status, 1);
+    EXPECT_EQ(ran.err, "velmorascope: " + Url(camera) + ": " + f.err + "\n");
+    EXPECT_FALSE(std::filesystem::exists(dir_.File("x.mjpg")));
+  }
+  {
+    testing::CameraServer gone(Camera());
+    const QString url = Url(gone);
+    gone.GoAway();
+    const Ran ran = Run({"--record", Path("x.mjpg"), url});
+    EXPECT_EQ(ran.status, 1);
+    EXPECT_EQ(ran.err, "velmorascope: " + url + ": Connection refused\n");
+  }
+
+  // A camera that goes away after three frames and stays away.
+  testing::CameraOptions leaving = Camera();
+  leaving.frames_per_connection = 3;
+  testing::CameraServer camera(leaving);
+  std::unique_ptr<QProcess> process(
+      Start({"--record", Path("left.mjpg"), "--reconnect-for", "0.5", Url(camera)}));
+  while (camera.Connections() == 0) QThread::msleep(10);
+  camera.GoAway();
+  ASSERT_TRUE(process->waitForFinished(30000));
+  EXPECT_EQ(process->exitCode(), 1);
+  const QString err = QString::fromLocal8Bit(process->readAllStandardError());
+  EXPECT_TRUE(err.startsWith("velmorascope: " + Url(camera) + ": away for more than 0.5 s"))
+      << err.toStdString();
+  EXPECT_TRUE(err.endsWith("; 3 frames kept in " + Path("left.mjpg") + "\n")) << err.toStdString();
+  EXPECT_EQ(testing::ReadFile(dir_.File("left.mjpg")), Sent(3));
+}
+
+TEST_F(RecordTest, CtrlCAndTheDurationEndWithWholeFrames) {
+  testing::CameraServer camera(Camera());
+  std::unique_ptr<QProcess> process(Start({"--record", Path("stopped.mjpg"), Url(camera)}));
+  QThread::msleep(800);
+  ::kill(static_cast<pid_t>(process->processId()), SIGINT);
+  ASSERT_TRUE(process->waitForFinished(30000));
+  EXPECT_EQ(process->exitCode(), 130);
+  const ByteVector recorded = testing::ReadFile(dir_.File("stopped.mjpg"));
+  FrameFinder finder;
+  const auto found = finder.Feed(recorded);
+  ASSERT_GT(found.size(), 0u);
+  EXPECT_EQ(recorded, Sent(static_cast<int>(found.size())));
+  EXPECT_TRUE(QString::fromLocal8Bit(process->readAllStandardError())
+                  .endsWith(QString(" frames recorded from %1, interrupted\n").arg(Url(camera))));
+
+  const Ran timed = Run({"--record", Path("timed.mjpg"), "--duration", "0.5", Url(camera)});
+  EXPECT_EQ(timed.status, 0) << timed.err.toStdString();
+  EXPECT_GT(FramesIn(Path("timed.mjpg")), 0);
+}
+
+}  // namespace
+}  // namespace velmora
