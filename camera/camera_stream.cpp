@@ -111,8 +111,14 @@ void CameraStream::Finished() {
   const QNetworkReply::NetworkError error = reply_->error();
   const int status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
   const QString reason = reply_->errorString();
+  const std::optional<std::string> unanswerable =
+      UnanswerableLogin(reply_->rawHeader("WWW-Authenticate").toStdString());
   Close();
-  if (login_refused_ || error == QNetworkReply::AuthenticationRequiredError || status == 401) {
+  if (unanswerable && (error == QNetworkReply::AuthenticationRequiredError || status == 401)) {
+    emit ended(CameraEnd::kLogin, "the camera asks for a login this program cannot give (" +
+                                      QString::fromStdString(*unanswerable) + ")");
+  } else if (login_refused_ || error == QNetworkReply::AuthenticationRequiredError ||
+             status == 401) {
     emit ended(CameraEnd::kLogin, "authentication failed");
   } else if (status != 0 && status != 200) {
     emit ended(CameraEnd::kUnreachable, QString("HTTP status %1").arg(status));

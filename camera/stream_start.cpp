@@ -33,6 +33,24 @@ StreamStart StartOfStream(std::string_view content_type, std::span<const std::ui
   return StreamStart::kUndecided;
 }
 
+std::optional<std::string> UnanswerableLogin(std::string_view www_authenticate) {
+  const std::string header = Lower(www_authenticate);
+  const std::size_t start = header.find_first_not_of(" \t");
+  if (start == std::string::npos) return std::nullopt;
+  const std::string scheme = header.substr(start, header.find_first_of(" \t,", start) - start);
+  if (scheme == "basic") return std::nullopt;
+  if (scheme != "digest") return std::string(www_authenticate.substr(start, scheme.size()));
+  const std::size_t at = header.find("algorithm=");
+  if (at == std::string::npos) return std::nullopt;
+  std::string algorithm = header.substr(at + 10, header.find_first_of(", \t", at + 10) - at - 10);
+  algorithm.erase(std::remove(algorithm.begin(), algorithm.end(), '"'), algorithm.end());
+  if (algorithm == "md5" || algorithm == "md5-sess") return std::nullopt;
+  std::string named(www_authenticate.substr(at + 10, algorithm.size() + 2));
+  named.erase(std::remove(named.begin(), named.end(), '"'), named.end());
+  named = named.substr(0, named.find_first_of(", \t"));
+  return "Digest algorithm=" + named;
+}
+
 std::string RecordingName(std::string_view host, const std::tm& local) {
   std::string name;
   for (const char c : host) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -18,6 +19,11 @@ enum class StreamStart {
   kUndecided,  // neither yet: more bytes may tell
 };
 StreamStart StartOfStream(std::string_view content_type, std::span<const std::uint8_t> first);
+
+// The login a camera asks for in its WWW-Authenticate header, when it is
+// one this program cannot answer (Basic, and Digest with MD5 or MD5-sess,
+// in any case, it can): the scheme and algorithm, as the person is told.
+std::optional<std::string> UnanswerableLogin(std::string_view www_authenticate);
 
 // The name a recording of a camera at `host` gets when it starts at
 // `local`: "<host>-YYYY-MM-DD_HH-MM-SS.mjpg", with what a file name should

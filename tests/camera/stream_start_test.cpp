@@ -39,6 +39,26 @@ TEST(StreamStart, TheBytesDecideAndTheTypeIsAHint) {
   }
 }
 
+TEST(StreamStart, ALoginThatCannotBeAnsweredIsNamed) {
+  struct Case {
+    const char* header;
+    std::optional<std::string> named;
+  };
+  for (const Case& c : {
+           Case{"Basic realm=\"camera\"", std::nullopt},
+           Case{"Digest realm=\"cam\", qop=\"auth\", nonce=\"n\", algorithm=md5", std::nullopt},
+           Case{"Digest realm=\"cam\", algorithm=\"MD5-sess\", nonce=\"n\"", std::nullopt},
+           Case{"digest realm=\"cam\", nonce=\"n\"", std::nullopt},
+           Case{"Digest realm=\"cam\", algorithm=SHA-256, nonce=\"n\"", "Digest algorithm=SHA-256"},
+           Case{"Digest realm=\"cam\", algorithm=\"SHA-512-256\"", "Digest algorithm=SHA-512-256"},
+           Case{"Bearer realm=\"api\"", "Bearer"},
+           Case{"", std::nullopt},
+       }) {
+    SCOPED_TRACE(c.header);
+    EXPECT_EQ(UnanswerableLogin(c.header), c.named);
+  }
+}
+
 TEST(StreamStart, ARecordingIsNamedAfterItsCameraAndItsStart) {
   std::tm when{};
   when.tm_year = 2026 - 1900;

@@ -96,6 +96,27 @@ TEST_F(RecordTest, TheLoginComesFromTheUrlOrTheEnvironmentAndIsNeverShown) {
   EXPECT_EQ(refused_in_url.err, "velmorascope: " + Url(camera) + ": authentication failed\n")
       << "the address is shown without its login";
   EXPECT_FALSE(std::filesystem::exists(dir_.File("c.mjpg"))) << "no frame, no file";
+
+  // Digest, whatever case the camera writes its algorithm in; one that
+  // cannot be answered is named.
+  for (const auto& [algorithm, err] :
+       {std::pair<std::string, QString>{"md5", ""},
+        {"MD5-sess", ""},
+        {"SHA-256",
+         ": the camera asks for a login this program cannot give (Digest algorithm=SHA-256)\n"}}) {
+    SCOPED_TRACE(algorithm);
+    testing::CameraOptions digest = Camera();
+    digest.login = "viewer:s3cret-pw";
+    digest.digest = algorithm;
+    testing::CameraServer asking(digest);
+    std::filesystem::remove(dir_.File("d.mjpg"));
+    const Ran ran =
+        Run({"--record", Path("d.mjpg"), "--frames", "2", Url(asking, "viewer:s3cret-pw")});
+    EXPECT_EQ(ran.status, err.isEmpty() ? 0 : 1) << ran.err.toStdString();
+    if (!err.isEmpty()) {
+      EXPECT_EQ(ran.err, "velmorascope: " + Url(asking) + err);
+    }
+  }
 }
 
 TEST_F(RecordTest, EachWayItFailsSaysWhyAndKeepsWhatWasRecorded) {

@@ -15,7 +15,10 @@ struct CameraOptions {
   std::vector<std::vector<std::uint8_t>> frames;
   int frames_per_connection = -1;  // then the camera closes the stream; -1: never
   int interval_ms = 10;
-  std::string login;    // "user:password" it asks for (Basic); empty: none
+  std::string login;  // "user:password" it asks for; empty: none
+  // Digest with this algorithm (as written, "md5", "MD5-sess"...) instead
+  // of Basic; the camera checks MD5 and MD5-sess answers only.
+  std::string digest;
   bool page = false;    // an HTML page with status 200 instead of frames
   bool silent = false;  // the stream's header, and then nothing
 };
