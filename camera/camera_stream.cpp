@@ -1,8 +1,12 @@
 #include "camera/camera_stream.h"
 
 #include <QAuthenticator>
+#include <QCryptographicHash>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslError>
 
 #include "camera/stream_start.h"
 
@@ -13,6 +17,14 @@ namespace {
 constexpr qint64 kReadBuffer = qint64{1} << 20;
 // A stream that has not shown a frame's start by then is no camera's.
 constexpr qsizetype kUndecidedBytes = 256 << 10;
+
+QString Fingerprint(const QSslCertificate& certificate) {
+  return QString::fromLatin1(certificate.digest(QCryptographicHash::Sha256).toHex(':').toUpper());
+}
+
+QString Canonical(QString fingerprint) {
+  return fingerprint.remove(':').remove(' ').toUpper();
+}
 
 }  // namespace
 
@@ -52,6 +64,7 @@ void CameraStream::Open() {
   decided_ = false;
   login_given_ = false;
   login_refused_ = false;
+  untrusted_.clear();
   QNetworkRequest request(address_);
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                        QNetworkRequest::NoLessSafeRedirectPolicy);
@@ -62,6 +75,18 @@ void CameraStream::Open() {
   reply_->setReadBufferSize(kReadBuffer);
   connect(reply_, &QNetworkReply::readyRead, this, &CameraStream::Read);
   connect(reply_, &QNetworkReply::finished, this, &CameraStream::Finished);
+  connect(reply_, &QNetworkReply::sslErrors, this, [this](const QList<QSslError>& errors) {
+    if (reply_ == nullptr) return;
+    // A camera of its own certificate is taken only when the person trusts
+    // that certificate for it.
+    const QString fingerprint = Fingerprint(reply_->sslConfiguration().peerCertificate());
+    if (!login_.trusted_certificate.isEmpty() &&
+        Canonical(fingerprint) == Canonical(login_.trusted_certificate)) {
+      reply_->ignoreSslErrors(errors);
+    } else {
+      untrusted_ = fingerprint;
+    }
+  });
 }
 
 void CameraStream::Close() {
@@ -114,7 +139,10 @@ void CameraStream::Finished() {
   const std::optional<std::string> unanswerable =
       UnanswerableLogin(reply_->rawHeader("WWW-Authenticate").toStdString());
   Close();
-  if (unanswerable && (error == QNetworkReply::AuthenticationRequiredError || status == 401)) {
+  if (!untrusted_.isEmpty()) {
+    emit ended(CameraEnd::kUntrusted, untrusted_);
+  } else if (unanswerable &&
+             (error == QNetworkReply::AuthenticationRequiredError || status == 401)) {
     emit ended(CameraEnd::kLogin, "the camera asks for a login this program cannot give (" +
                                       QString::fromStdString(*unanswerable) + ")");
   } else if (login_refused_ || error == QNetworkReply::AuthenticationRequiredError ||

@@ -20,6 +20,7 @@ enum class CameraEnd {
   kUnreachable,  // no connection, or an answer that was no stream (an HTTP error)
   kLogin,        // the login was refused
   kNotACamera,   // an answer of a page, not frames
+  kUntrusted,    // an HTTPS camera whose certificate the system does not trust
 };
 
 // One camera's stream over HTTP or HTTPS, with a network manager of its own:
@@ -32,6 +33,9 @@ class CameraStream : public QObject {
   struct Login {
     QString user;
     QString password;
+    // The SHA-256 fingerprint of a certificate trusted for this camera,
+    // hex digits with or without colons; empty: the system's trust only.
+    QString trusted_certificate;
   };
   CameraStream(QUrl address, Login login, QObject* parent = nullptr);
   ~CameraStream() override;
@@ -46,6 +50,7 @@ class CameraStream : public QObject {
 
  signals:
   void frameArrived(const QByteArray& frame);
+  // For kUntrusted the reason is the certificate's SHA-256 fingerprint.
   void ended(velmora::CameraEnd end, const QString& reason);
 
  private:
@@ -61,6 +66,7 @@ class CameraStream : public QObject {
   bool decided_ = false;
   bool login_given_ = false;
   bool login_refused_ = false;
+  QString untrusted_;  // the fingerprint of a certificate refused
 };
 
 }  // namespace velmora

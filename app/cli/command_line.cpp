@@ -1,6 +1,7 @@
 #include "app/cli/command_line.h"
 
 #include <QCommandLineParser>
+#include <QRegularExpression>
 #include <cmath>
 #include <numeric>
 #include <tuple>
@@ -186,6 +187,12 @@ Invocation ParseRecording(Invocation invocation, const Set& set, const Value& va
     *target = *seconds;
   }
   invocation.user = value("user");
+  invocation.trusted_certificate = value("trust-cert");
+  if (set("trust-cert") && !QRegularExpression("^([0-9A-Fa-f]{2}:?){31}[0-9A-Fa-f]{2}$")
+                                .match(invocation.trusted_certificate)
+                                .hasMatch()) {
+    return Usage("--trust-cert takes a SHA-256 fingerprint: 64 hex digits, colons allowed");
+  }
   invocation.overwrite = set("overwrite");
   return invocation;
 }

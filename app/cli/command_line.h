@@ -60,6 +60,7 @@ struct Invocation {
   double timeout = 10;             // seconds without a first frame
   double reconnect_for = 60;       // seconds away before giving up
   QString user;
+  QString trusted_certificate;  // a SHA-256 fingerprint
 };
 
 // Reads the arguments (the program's name first), every option from the

@@ -28,7 +28,8 @@ class Recording {
         terminal_(::isatty(::fileno(err)) == 1),
         address_(QUrl(invocation.camera)),
         shown_(CameraStream::Shown(address_)),
-        camera_(address_, {invocation.user, qEnvironmentVariable("VELMORASCOPE_PASSWORD")}) {}
+        camera_(address_, {invocation.user, qEnvironmentVariable("VELMORASCOPE_PASSWORD"),
+                           invocation.trusted_certificate}) {}
 
   int Run() {
     const std::string out = FileNameBytes(invocation_.output);
@@ -69,6 +70,13 @@ class Recording {
   // The stream ended: a camera that will not take us is the end; one that
   // went away is connected again until it has been away too long.
   void Lost(CameraEnd end, const QString& reason) {
+    if (end == CameraEnd::kUntrusted) {
+      End(Say(shown_,
+              "the camera's certificate is not trusted (SHA-256 " + reason + "); --trust-cert " +
+                  reason + " trusts it" + Kept(),
+              1));
+      return;
+    }
     if (end == CameraEnd::kLogin || end == CameraEnd::kNotACamera ||
         (end == CameraEnd::kUnreachable && file_->Records() == 0 && !away_.isValid() &&
          !ever_connected_)) {

@@ -64,6 +64,10 @@ constexpr CommandOption kOptions[] = {
      "Keep reconnecting to a camera that went away for SECONDS (default 60), then give up with "
      "what was recorded.",
      kRecordOnly},
+    {"trust-cert", '\0', "SHA256",
+     "Trust an https:// camera's own certificate of this SHA-256 fingerprint (as the refusal "
+     "prints it), beside the system's trusted ones.",
+     kRecordOnly},
     {"user", '\0', "NAME",
      "Log in as NAME, with the password from the environment variable VELMORASCOPE_PASSWORD; "
      "user:password@ in the URL works too, but shows in the process list.",

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QThread>
 #include <csignal>
 #include <filesystem>
@@ -165,6 +167,49 @@ TEST_F(RecordTest, EachWayItFailsSaysWhyAndKeepsWhatWasRecorded) {
       << err.toStdString();
   EXPECT_TRUE(err.endsWith("; 3 frames kept in " + Path("left.mjpg") + "\n")) << err.toStdString();
   EXPECT_EQ(testing::ReadFile(dir_.File("left.mjpg")), Sent(3));
+}
+
+// An https:// camera with a certificate of its own, served by openssl's
+// own test server: refused with its fingerprint, taken once trusted.
+TEST_F(RecordTest, ACameraOfItsOwnCertificateIsTakenOnlyWhenTrusted) {
+  if (QStandardPaths::findExecutable("openssl").isEmpty()) GTEST_SKIP() << "no openssl here";
+  QProcess make;
+  make.setWorkingDirectory(Path(""));
+  make.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=127.0.0.1",
+                         "-days", "2", "-keyout", "key.pem", "-out", "cert.pem"});
+  ASSERT_TRUE(make.waitForFinished(60000) && make.exitCode() == 0);
+  make.start("openssl", {"x509", "-in", "cert.pem", "-noout", "-fingerprint", "-sha256"});
+  ASSERT_TRUE(make.waitForFinished(60000));
+  const QString fingerprint =
+      QString::fromLatin1(make.readAllStandardOutput()).section('=', 1).trimmed();
+  testing::WriteFile(dir_.File("cam.mjpg"), Sent(4));
+
+  QProcess server;
+  server.setWorkingDirectory(Path(""));
+  server.setProcessChannelMode(QProcess::MergedChannels);
+  server.start("openssl", {"s_server", "-accept", "127.0.0.1:0", "-cert", "cert.pem", "-key",
+                           "key.pem", "-WWW"});
+  QString said;
+  while (!said.contains("ACCEPT") && server.waitForReadyRead(10000)) {
+    said += server.readAllStandardOutput();
+  }
+  const QRegularExpressionMatch port = QRegularExpression("ACCEPT 127.0.0.1:(\\d+)").match(said);
+  ASSERT_TRUE(port.hasMatch()) << said.toStdString();
+  const QString url = "https://127.0.0.1:" + port.captured(1) + "/cam.mjpg";
+
+  const Ran refused = Run({"--record", Path("tls.mjpg"), url});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err, "velmorascope: " + url +
+                             ": the camera's certificate is not trusted (SHA-256 " + fingerprint +
+                             "); --trust-cert " + fingerprint + " trusts it\n");
+  const Ran other = Run({"--record", Path("tls.mjpg"), "--trust-cert", QString(64, '0'), url});
+  EXPECT_EQ(other.status, 1) << "another certificate's fingerprint trusts nothing";
+  const Ran trusted = Run({"--record", Path("tls.mjpg"), "--frames", "3", "--trust-cert",
+                           fingerprint.toLower().remove(':'), url});
+  EXPECT_EQ(trusted.status, 0) << trusted.err.toStdString();
+  EXPECT_EQ(testing::ReadFile(dir_.File("tls.mjpg")), Sent(3));
+  server.kill();
+  server.waitForFinished();
 }
 
 TEST_F(RecordTest, CtrlCAndTheDurationEndWithWholeFrames) {
