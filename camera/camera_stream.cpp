@@ -118,9 +118,11 @@ void CameraStream::Read() {
     decided_ = true;
   }
   const QByteArray& fed = first_bytes_.isEmpty() ? bytes : first_bytes_;
+  const int skipped = finder_->Skipped();
   const auto frames = finder_->Feed({reinterpret_cast<const std::uint8_t*>(fed.constData()),
                                      static_cast<std::size_t>(fed.size())});
   first_bytes_.clear();
+  if (finder_->Skipped() > skipped) emit frameSkipped();
   for (const auto& frame : frames) {
     // The stream may be closed by a handler of the frame before.
     if (reply_ == nullptr) return;

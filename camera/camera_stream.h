@@ -50,6 +50,9 @@ class CameraStream : public QObject {
 
  signals:
   void frameArrived(const QByteArray& frame);
+  // A frame larger than the largest kept, or one that never ended, was
+  // given up; the ones after it still come.
+  void frameSkipped();
   // For kUntrusted the reason is the certificate's SHA-256 fingerprint.
   void ended(velmora::CameraEnd end, const QString& reason);
 

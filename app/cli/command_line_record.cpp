@@ -42,6 +42,15 @@ class Recording {
 
     QObject::connect(&camera_, &CameraStream::frameArrived,
                      [this](const QByteArray& frame) { Take(frame); });
+    QObject::connect(&camera_, &CameraStream::frameSkipped, [this] {
+      if (skip_said_) return;
+      skip_said_ = true;
+      Say(shown_,
+          QString("skipped a frame larger than %1 MiB, or one that never ended; any more are "
+                  "skipped without a word")
+              .arg(FrameFinder::kLargestFrame >> 20),
+          0);
+    });
     QObject::connect(&camera_, &CameraStream::ended,
                      [this](CameraEnd end, const QString& reason) { Lost(end, reason); });
     // Signals are looked at between events; a wait is never longer.
@@ -173,6 +182,7 @@ class Recording {
   QElapsedTimer away_;  // since the camera went away, while it is
   qint64 drawn_at_ = -1;
   bool ever_connected_ = false;
+  bool skip_said_ = false;
   bool ended_ = false;
 };
 

@@ -66,6 +66,22 @@ TEST_F(RecordTest, TheFileHoldsEachFrameAsSentBackToBackThroughReconnects) {
   EXPECT_EQ(testing::ReadFile(joined.toStdString()), Sent(7, 3));
   EXPECT_GE(flaky.Connections(), 3);
 
+  // A part that never ends: skipped once it passes 16 MiB, said once, and
+  // the frames after it recorded.
+  testing::CameraOptions endless = Camera();
+  ByteVector never{0xFF, 0xD8, 0xFF, 0xDA, 0x00, 0x02};
+  never.resize((std::size_t{17} << 20), 0x55);
+  endless.frames.insert(endless.frames.begin(), never);
+  testing::CameraServer huge(endless);
+  const QString after = Path("after.mjpg");
+  const Ran skipped = Run({"--record", after, "--frames", "3", Url(huge)});
+  EXPECT_EQ(skipped.status, 0) << skipped.err.toStdString();
+  EXPECT_TRUE(skipped.err.startsWith("velmorascope: " + Url(huge) +
+                                     ": skipped a frame larger than 16 MiB, or one that never "
+                                     "ended; any more are skipped without a word\n"))
+      << skipped.err.toStdString();
+  EXPECT_EQ(testing::ReadFile(after.toStdString()), Sent(3));
+
   // An existing file is kept unless --overwrite is given.
   const Ran kept = Run({"--record", out, "--frames", "1", Url(camera)});
   EXPECT_EQ(kept.status, 1);
