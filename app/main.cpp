@@ -1,13 +1,15 @@
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "app/cli/command_line.h"
 #include "app/cli/command_line_export.h"
-#include "app/cli/command_line_record.h"
 #include "app/cli/thumbnail.h"
 #include "app/first_paint_probe.h"
 #include "app/main_window.h"
@@ -15,13 +17,6 @@
 #include "platform/program_path.h"
 
 namespace {
-
-QStringList Arguments(int argc, char** argv) {
-  QStringList arguments;
-  // As the bytes given: a name that is no UTF-8 still names its file.
-  for (int i = 0; i < argc; ++i) arguments << velmora::FileNameFromBytes(argv[i]);
-  return arguments;
-}
 
 // Whether Qt has somewhere to show a window: without one it aborts.
 bool HasDisplay() {
@@ -42,7 +37,8 @@ int main(int argc, char** argv) {
   for (int fd = 0; fd <= 2; ++fd) {
     if (::fcntl(fd, F_GETFD) < 0) ::open("/dev/null", O_RDWR);
   }
-  const velmora::Invocation invocation = velmora::ParseCommandLine(Arguments(argc, argv));
+  const velmora::Invocation invocation =
+      velmora::ParseCommandLine(velmora::ArgumentsOf(argc, argv));
   switch (invocation.mode) {
     case velmora::Invocation::Mode::kHelp:
     case velmora::Invocation::Mode::kVersion:
@@ -60,8 +56,12 @@ int main(int argc, char** argv) {
       return velmora::RunCommandLineExport(invocation, stderr);
     }
     case velmora::Invocation::Mode::kRecord: {
-      QCoreApplication application(argc, argv);
-      return velmora::RunCommandLineRecord(invocation, stderr);
+      // The recorder is a program of its own: Qt Network's libraries cost
+      // only the runs that record.
+      const std::string recorder = velmora::ProgramModuleFolder() + "/velmorascope-record";
+      ::execv(recorder.c_str(), argv);
+      std::fprintf(stderr, "velmorascope: %s: %s\n", recorder.c_str(), std::strerror(errno));
+      return 1;
     }
     case velmora::Invocation::Mode::kThumbnail: {
       QCoreApplication application(argc, argv);

@@ -11,6 +11,7 @@
 #include "export/export_kinds.h"
 #include "movie/frame_scanner.h"
 #include "platform/avi_writer.h"
+#include "platform/file_name.h"
 
 namespace velmora {
 namespace {
@@ -198,6 +199,12 @@ Invocation ParseRecording(Invocation invocation, const Set& set, const Value& va
 }
 
 }  // namespace
+
+QStringList ArgumentsOf(int argc, char** argv) {
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments << FileNameFromBytes(argv[i]);
+  return arguments;
+}
 
 QString CodecWord(std::uint32_t handler) {
   for (const CodecName& word : kCodecWords) {

@@ -63,6 +63,10 @@ struct Invocation {
   QString trusted_certificate;  // a SHA-256 fingerprint
 };
 
+// The program's arguments as the bytes given: a name that is no UTF-8
+// still names its file.
+QStringList ArgumentsOf(int argc, char** argv);
+
 // Reads the arguments (the program's name first), every option from the
 // one table of them. An option that is not ours, or one the mode does not
 // take, is a usage error; a movie whose name starts with '-' follows "--".

@@ -234,6 +234,7 @@ TEST_F(CommandLineTest, OnlyAnExportOpensTheMediaModule) {
   };
   for (const QStringList& answer : {QStringList{"--help"}, QStringList{"--version"}}) {
     SCOPED_TRACE(answer.join(' ').toStdString());
+    EXPECT_FALSE(opened(answer, "libQt6Network")) << "the recorder's, a program of its own";
     EXPECT_FALSE(opened(answer, "libvelmora_media.so"));
     EXPECT_FALSE(opened(answer, "libavformat"));
     EXPECT_FALSE(opened(answer, "libcanberra"));
