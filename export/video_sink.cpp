@@ -27,21 +27,21 @@ SinkStart VideoSink::Start(const SinkFrame& first) {
 // refused, which ends the export.
 SinkStart VideoSink::Open(std::span<const std::uint8_t> bytes) {
   if (writer_ || opened_) return SinkStart::kWriting;
-  VideoFileSpec spec;
+  VideoFileRequest request;
   try {
     const JpegHeader header = JpegDecoder(bytes).header();
-    spec.width = header.width;
-    spec.height = header.height;
+    request.width = header.width;
+    request.height = header.height;
   } catch (const std::exception&) {
     return SinkStart::kWriting;  // a damaged frame: the next one may open the file
   }
   opened_ = true;
-  spec.container = options_.container;
-  spec.codec = options_.choice.codec;
-  spec.quality = options_.choice.quality;
-  spec.rate = options_.rate.rate;
-  spec.scale = options_.rate.scale;
-  const int created = VideoWriter::Create(path_, spec, writer_);
+  request.container = options_.container;
+  request.codec = options_.choice.codec;
+  request.quality = options_.choice.quality;
+  request.rate = options_.rate.rate;
+  request.scale = options_.rate.scale;
+  const int created = VideoWriter::Create(path_, request, writer_);
   if (created == kAviErrorNoCompressor || created == kAviErrorBadFormat ||
       created == kAviErrorBadParameter) {
     return SinkStart::kUnsuitable;

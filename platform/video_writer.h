@@ -17,7 +17,7 @@ class AviOutput;
 // What a video file is made of: its container and codec, the pictures'
 // size, the rate as rate / scale frames per second, and a quality from 0
 // to 100.
-struct VideoFileSpec {
+struct VideoFileRequest {
   VideoContainer container = VideoContainer::kMp4;
   VideoCodec codec = VideoCodec::kH264;
   int width = 0;
@@ -37,7 +37,7 @@ class VideoWriter {
   // kAviErrorNoCompressor when this system's FFmpeg lacks the encoder,
   // kAviErrorBadFormat when the encoder or the container refuses the
   // pictures' size or rate.
-  static int Create(const std::string& path, const VideoFileSpec& spec,
+  static int Create(const std::string& path, const VideoFileRequest& request,
                     std::unique_ptr<VideoWriter>& writer);
   ~VideoWriter();
   VideoWriter(const VideoWriter&) = delete;

@@ -87,19 +87,19 @@ class File : public media::VideoFile {
   File(const File&) = delete;
   File& operator=(const File&) = delete;
 
-  int Open(const VideoFileSpec& spec) {
-    const VideoCodecInfo& info = VideoCodecOf(spec.codec);
+  int Open(const VideoFileRequest& request) {
+    const VideoCodecInfo& info = VideoCodecOf(request.codec);
     const AVCodec* encoder = avcodec_find_encoder_by_name(std::string(info.encoder).c_str());
     if (encoder == nullptr) return kAviErrorNoCompressor;
-    if (spec.rate <= 0 || spec.scale == 0) return kAviErrorBadParameter;
-    width_ = info.even_sides ? spec.width & ~1 : spec.width;
-    height_ = info.even_sides ? spec.height & ~1 : spec.height;
+    if (request.rate <= 0 || request.scale == 0) return kAviErrorBadParameter;
+    width_ = info.even_sides ? request.width & ~1 : request.width;
+    height_ = info.even_sides ? request.height & ~1 : request.height;
     if (width_ <= 0 || height_ <= 0 || width_ > info.largest_side || height_ > info.largest_side) {
       return kAviErrorBadFormat;
     }
 
     AVFormatContext* context = nullptr;
-    const std::string muxer(MuxerName(spec.container));
+    const std::string muxer(MuxerName(request.container));
     if (avformat_alloc_output_context2(&context, nullptr, muxer.c_str(), nullptr) < 0) {
       return kAviErrorFileOpen;
     }
@@ -133,12 +133,12 @@ class File : public media::VideoFile {
     coder.pix_fmt = AV_PIX_FMT_YUV420P;
     coder.color_range = AVCOL_RANGE_MPEG;
     coder.sample_aspect_ratio = AVRational{1, 1};
-    coder.time_base = AVRational{static_cast<int>(spec.scale), spec.rate};
-    coder.framerate = AVRational{spec.rate, static_cast<int>(spec.scale)};
+    coder.time_base = AVRational{static_cast<int>(request.scale), request.rate};
+    coder.framerate = AVRational{request.rate, static_cast<int>(request.scale)};
     coder.thread_count = 0;  // as many as the machine has
     if (context_->oformat->flags & AVFMT_GLOBALHEADER) coder.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     AVDictionary* settings = nullptr;
-    AddSettings(spec.codec, spec.quality, settings);
+    AddSettings(request.codec, request.quality, settings);
     const int opened = avcodec_open2(&coder, encoder, &settings);
     av_dict_free(&settings);
     if (opened < 0) return kAviErrorBadFormat;
@@ -156,8 +156,9 @@ class File : public media::VideoFile {
     if (!waiting_ || !working_) return kAviErrorFileOpen;
 
     AVDictionary* muxing = nullptr;
-    if (spec.container == VideoContainer::kMp4) av_dict_set(&muxing, "movflags", "+faststart", 0);
-    if (spec.container == VideoContainer::kWebp) av_dict_set(&muxing, "loop", "0", 0);
+    if (request.container == VideoContainer::kMp4)
+      av_dict_set(&muxing, "movflags", "+faststart", 0);
+    if (request.container == VideoContainer::kWebp) av_dict_set(&muxing, "loop", "0", 0);
     const int written = avformat_write_header(context_.get(), &muxing);
     av_dict_free(&muxing);
     if (written < 0) return context_->pb->error < 0 ? kAviErrorWrite : kAviErrorBadFormat;
@@ -389,13 +390,14 @@ class File : public media::VideoFile {
 }  // namespace
 
 std::unique_ptr<media::VideoFile> OpenFfmpegVideoFile(std::unique_ptr<media::AviBytes> bytes,
-                                                      const VideoFileSpec& spec, int& result) {
+                                                      const VideoFileRequest& request,
+                                                      int& result) {
   av_log_set_level(AV_LOG_QUIET);
   // SVT-AV1 writes its banner to standard error unless told not to; a
   // person's own setting is kept.
   ::setenv("SVT_LOG", "0", 0);
   auto file = std::make_unique<File>(std::move(bytes));
-  result = file->Open(spec);
+  result = file->Open(request);
   if (result != kAviOk) return nullptr;
   return file;
 }

@@ -78,7 +78,7 @@ struct Module {
   // A video file writing into `bytes`; nothing, with the reason in
   // `result`, when the encoder or the muxer cannot start.
   std::unique_ptr<VideoFile> (*open_video_file)(std::unique_ptr<AviBytes> bytes,
-                                                const VideoFileSpec& spec, int& result);
+                                                const VideoFileRequest& request, int& result);
   bool (*video_encoder_present)(VideoCodec codec);
   // The desktop's warning sound, started without waiting; nothing without
   // a sound device.

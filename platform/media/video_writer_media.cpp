@@ -24,7 +24,7 @@ VideoWriter::VideoWriter(std::unique_ptr<media::VideoFile> file, const AviOutput
 
 VideoWriter::~VideoWriter() = default;
 
-int VideoWriter::Create(const std::string& path, const VideoFileSpec& spec,
+int VideoWriter::Create(const std::string& path, const VideoFileRequest& request,
                         std::unique_ptr<VideoWriter>& writer) {
   writer.reset();
   const media::Module* module = MediaModule();
@@ -32,12 +32,13 @@ int VideoWriter::Create(const std::string& path, const VideoFileSpec& spec,
     errno = ELIBBAD;  // the loader has said why, once
     return kAviErrorFileOpen;
   }
-  if (!VideoEncoderPresent(spec.codec)) return kAviErrorNoCompressor;
+  if (!VideoEncoderPresent(request.codec)) return kAviErrorNoCompressor;
   std::unique_ptr<AviOutput> output = AviOutput::Create(path);
   if (!output) return kAviErrorFileOpen;
   const AviOutput& observed = *output;
   int result = kAviOk;
-  std::unique_ptr<media::VideoFile> file = module->open_video_file(std::move(output), spec, result);
+  std::unique_ptr<media::VideoFile> file =
+      module->open_video_file(std::move(output), request, result);
   if (!file) {
     errno = result == kAviErrorWrite ? ENOSPC : EINVAL;
     return result;

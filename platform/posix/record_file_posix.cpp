@@ -54,8 +54,9 @@ bool RecordFile::Append(std::span<const std::uint8_t> record) {
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       error_ = n == 0 ? ENOSPC : errno;
-      // Part of a record is no record: the file ends with the last whole
-      // one. Should even that be refused, the part stays past Bytes().
+      // A record written only in some bytes is no record: the file ends with
+      // the last whole one. Should even that be refused, those bytes stay
+      // past Bytes().
       if (::ftruncate(fd_, static_cast<off_t>(size_)) != 0) {
       }
       errno = error_;
