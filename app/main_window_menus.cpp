@@ -55,7 +55,7 @@ std::span<const MenuAction> MainWindow::MenuTable() {
        [](W& w, K kind) {
          RunCommand(Command::kExport, [&w, kind] { w.export_controller_->Export(*kind); });
        },
-       [](const W& w, K kind) { return w.MayExport() && KindUnavailable(*kind).empty(); },
+       [](const W& w, K) { return w.MayExport(); },
        [](K kind) { return QString::fromStdString(KindUnavailable(*kind)); }},
       {kExport, nullptr, nullptr},
       {kExport,
@@ -188,11 +188,12 @@ void MainWindow::UpdateMenuChecks() {
 
 void MainWindow::UpdateExportMenu() {
   for (const MenuEntry& entry : menu_entries_) {
+    // An entry that cannot be used here is disabled whatever its rule says.
+    const QString why = entry.row->why_not != nullptr ? entry.row->why_not(entry.kind) : QString();
     if (entry.row->enabled != nullptr) {
-      entry.action->setEnabled(entry.row->enabled(*this, entry.kind));
+      entry.action->setEnabled(entry.row->enabled(*this, entry.kind) && why.isEmpty());
     }
     if (entry.row->why_not != nullptr) {
-      const QString why = entry.row->why_not(entry.kind);
       entry.action->setToolTip(why.isEmpty() ? entry.action->text() : why);
       entry.action->setStatusTip(why);
     }

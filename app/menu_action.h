@@ -25,7 +25,8 @@ struct MenuAction {
   void (*trigger)(MainWindow& window, const ExportKind* kind) = nullptr;
   // Asked as the entry's menu opens; nullptr: always enabled.
   bool (*enabled)(const MainWindow& window, const ExportKind* kind) = nullptr;
-  // Why an entry that cannot be used is disabled, shown as its tip.
+  // Why an entry cannot be used on this system, shown as its tip; an
+  // entry with a reason is disabled whatever `enabled` says.
   QString (*why_not)(const ExportKind* kind) = nullptr;
   // nullptr: no check mark.
   bool (*checked)(const MainWindow& window) = nullptr;

@@ -5,17 +5,12 @@
 //   ffmpeg -f mjpeg -i MOVIE -c:v <the same codec> OUT.avi
 // and the median ratio of their rates (above 1: ours is faster). Then the
 // largest memory our export takes over 1,000 and over 5,000 frames.
-#include <sys/resource.h>
-#include <sys/wait.h>
-
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <vector>
 
-#include "bench_support.h"
+#include "command_timing.h"
 
 namespace {
 
@@ -33,32 +28,10 @@ const Codec kCodecs[] = {
     {"msmpeg4v2", "-c:v msmpeg4v2 -q:v 9 -g 15"},
 };
 
-double Seconds(const std::string& command) {
-  const auto start = std::chrono::steady_clock::now();
-  if (std::system(command.c_str()) != 0) {
-    std::fprintf(stderr, "failed: %s\n", command.c_str());
-    std::exit(1);
-  }
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 std::string Ours(const std::string& movie, const std::string& codec, const std::string& out,
                  const char* extra = "") {
   return "env -u DISPLAY '" VELMORA_PROGRAM "' --export '" + out + "' --overwrite --codec " +
          codec + " " + extra + " '" + movie + "' 2>/dev/null";
-}
-
-// The largest resident size, in KiB, of the command, run as a child.
-long PeakKib(const std::string& command) {
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-    std::_Exit(127);
-  }
-  int status = 0;
-  struct rusage usage {};
-  ::wait4(child, &status, 0, &usage);
-  return usage.ru_maxrss;
 }
 
 }  // namespace
@@ -77,9 +50,9 @@ int main(int argc, char** argv) {
       std::vector<double> ratios;
       double mine = 0, ffmpeg = 0;
       for (int round = 0; round < rounds; ++round) {
-        const double a = Seconds(Ours(movie, codec.ours, out));
-        const double b = Seconds("ffmpeg -v error -y -f mjpeg -i '" + movie + "' " + codec.ffmpeg +
-                                 " '" + theirs + "'");
+        const double a = velmora::bench::CommandSeconds(Ours(movie, codec.ours, out));
+        const double b = velmora::bench::CommandSeconds("ffmpeg -v error -y -f mjpeg -i '" + movie +
+                                                        "' " + codec.ffmpeg + " '" + theirs + "'");
         ratios.push_back(b / a);
         mine += a;
         ffmpeg += b;
@@ -99,7 +72,7 @@ int main(int argc, char** argv) {
   for (const char* to : {"1000", "5000"}) {
     const std::string extra = std::string("--to ") + to;
     std::printf("memory over %s frames: %ld KiB at most\n", to,
-                PeakKib(Ours(long_movie, "msmpeg4v2", out, extra.c_str())));
+                velmora::bench::PeakKib(Ours(long_movie, "msmpeg4v2", out, extra.c_str())));
   }
   std::filesystem::remove(long_movie);
   return 0;

@@ -8,10 +8,6 @@
 // beside ffmpeg's -c copy, checked byte for byte; a 10 s animated WebP's
 // size and time beside ffmpeg's; and the largest memory each kind takes
 // over 1,000 and 5,000 frames.
-#include <sys/resource.h>
-#include <sys/wait.h>
-
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -21,9 +17,14 @@
 #include <string>
 #include <vector>
 
-#include "bench_support.h"
+#include "command_timing.h"
 
 namespace {
+
+using velmora::bench::CommandSeconds;
+using velmora::bench::Paired;
+using velmora::bench::PeakKib;
+using velmora::bench::RunPaired;
 
 struct Codec {
   const char* name;
@@ -39,15 +40,6 @@ const Codec kCodecs[] = {
     {"av1", "ours-av1.mp4", "--codec av1",
      "-c:v libsvtav1 -crf 35 -preset 8 -pix_fmt yuv420p -movflags +faststart"},
 };
-
-double Seconds(const std::string& command) {
-  const auto start = std::chrono::steady_clock::now();
-  if (std::system(command.c_str()) != 0) {
-    std::fprintf(stderr, "failed: %s\n", command.c_str());
-    std::exit(1);
-  }
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 std::string Quoted(const std::string& text) {
   return "'" + text + "'";
@@ -88,19 +80,6 @@ double MiB(const std::string& path) {
   return static_cast<double>(std::filesystem::file_size(path)) / (1 << 20);
 }
 
-// The largest resident size, in KiB, of the command, run as a child.
-long PeakKib(const std::string& command) {
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-    std::_Exit(127);
-  }
-  int status = 0;
-  struct rusage usage {};
-  ::wait4(child, &status, 0, &usage);
-  return usage.ru_maxrss;
-}
-
 bool SameBytes(const std::filesystem::path& a, const std::filesystem::path& b) {
   std::ifstream x(a, std::ios::binary);
   std::ifstream y(b, std::ios::binary);
@@ -118,29 +97,23 @@ int main(int argc, char** argv) {
   const std::string camera = std::string(VELMORA_SAMPLE_DIR) + "/sample-camera.mjpg";
   const std::string full_hd = (home / "camera-1080p.mjpg").string();
   // A camera's 1080p frames are larger than the default scan window.
-  Seconds(Quoted(VELMORA_MAKE_SAMPLE) + " " + Quoted(full_hd) + " 1920 1080 60 detailed 1000000");
+  CommandSeconds(Quoted(VELMORA_MAKE_SAMPLE) + " " + Quoted(full_hd) +
+                 " 1920 1080 60 detailed 1000000");
 
   for (const std::string& movie : {camera, full_hd}) {
     for (const Codec& codec : kCodecs) {
       if (!only.empty() && only != codec.name) continue;
       const std::string out = (home / codec.out).string();
       const std::string theirs = (home / (std::string("ffmpeg-") + codec.out)).string();
-      std::vector<double> ratios;
-      double mine = 0, ffmpeg = 0;
       const std::string options = std::string(codec.ours) + " --scan-window 1000000";
-      for (int round = 0; round < rounds; ++round) {
-        const double a = Seconds(Ours(movie, out, options));
-        const double b = Seconds(Theirs(movie, codec.ffmpeg, theirs));
-        ratios.push_back(b / a);
-        mine += a;
-        ffmpeg += b;
-      }
+      const Paired paired =
+          RunPaired(rounds, Ours(movie, out, options), Theirs(movie, codec.ffmpeg, theirs));
       std::printf(
           "%-20s %-5s ours %6.2f s %6.2f MiB %6.2f dB | ffmpeg %6.2f s %6.2f MiB %6.2f dB | "
           "rate ratio (median) %.2f\n",
-          std::filesystem::path(movie).filename().c_str(), codec.name, mine / rounds, MiB(out),
-          Psnr(out, movie), ffmpeg / rounds, MiB(theirs), Psnr(theirs, movie),
-          velmora::bench::Median(ratios));
+          std::filesystem::path(movie).filename().c_str(), codec.name, paired.first_seconds,
+          MiB(out), Psnr(out, movie), paired.second_seconds, MiB(theirs), Psnr(theirs, movie),
+          paired.rate_ratio);
       std::fflush(stdout);
     }
   }
@@ -148,18 +121,18 @@ int main(int argc, char** argv) {
   if (only.empty() || only == "jpeg-files") {
     const std::filesystem::path ours = home / "frames";
     const std::filesystem::path theirs = home / "ffmpeg-frames";
-    std::vector<double> ratios;
-    for (int round = 0; round < rounds; ++round) {
-      std::filesystem::remove_all(ours);
-      std::filesystem::remove_all(theirs);
-      std::filesystem::create_directories(ours);
-      std::filesystem::create_directories(theirs);
-      const double a = Seconds("env -u DISPLAY " + Quoted(VELMORA_PROGRAM) + " --export-frames " +
-                               Quoted(ours.string()) + " " + Quoted(camera) + " 2>/dev/null");
-      const double b = Seconds("ffmpeg -v error -f mjpeg -i " + Quoted(camera) +
-                               " -c copy -f image2 " + Quoted((theirs / "%06d.jpg").string()));
-      ratios.push_back(b / a);
-    }
+    const Paired paired =
+        RunPaired(rounds,
+                  "env -u DISPLAY " + Quoted(VELMORA_PROGRAM) + " --export-frames " +
+                      Quoted(ours.string()) + " " + Quoted(camera) + " 2>/dev/null",
+                  "ffmpeg -v error -f mjpeg -i " + Quoted(camera) + " -c copy -f image2 " +
+                      Quoted((theirs / "%06d.jpg").string()),
+                  [&] {
+                    for (const auto& folder : {ours, theirs}) {
+                      std::filesystem::remove_all(folder);
+                      std::filesystem::create_directories(folder);
+                    }
+                  });
     int files = 0, same = 0;
     for (int k = 1;; ++k) {
       char name[32], theirs_name[32];
@@ -170,30 +143,23 @@ int main(int argc, char** argv) {
       same += SameBytes(ours / name, theirs / theirs_name) ? 1 : 0;
     }
     std::printf("jpeg-files: %d files, %d byte-identical to ffmpeg's copies; rate ratio %.2f\n",
-                files, same, velmora::bench::Median(ratios));
+                files, same, paired.rate_ratio);
   }
 
   if (only.empty() || only == "webp") {
     // 10 s at 25 frames a second from the 640x480 camera.
     const std::string out = (home / "clip.webp").string();
     const std::string theirs = (home / "ffmpeg-clip.webp").string();
-    std::vector<double> ratios;
-    double mine = 0, ffmpeg = 0;
-    for (int round = 0; round < rounds; ++round) {
-      const double a = Seconds(Ours(camera, out, "--to 250"));
-      const double b =
-          Seconds("ffmpeg -v error -y -f mjpeg -i " + Quoted(camera) +
-                  " -frames:v 250 -c:v libwebp_anim -quality 75 -loop 0 -pix_fmt yuv420p " +
-                  Quoted(theirs));
-      ratios.push_back(a / b);
-      mine += a;
-      ffmpeg += b;
-    }
+    const Paired paired =
+        RunPaired(rounds, Ours(camera, out, "--to 250"),
+                  "ffmpeg -v error -y -f mjpeg -i " + Quoted(camera) +
+                      " -frames:v 250 -c:v libwebp_anim -quality 75 -loop 0 -pix_fmt yuv420p " +
+                      Quoted(theirs));
     std::printf(
         "webp 10 s: ours %.2f s %.2f MiB | ffmpeg %.2f s %.2f MiB | size ratio %.3f, "
         "time ratio (ours/theirs, median) %.2f\n",
-        mine / rounds, MiB(out), ffmpeg / rounds, MiB(theirs), MiB(out) / MiB(theirs),
-        velmora::bench::Median(ratios));
+        paired.first_seconds, MiB(out), paired.second_seconds, MiB(theirs), MiB(out) / MiB(theirs),
+        1 / paired.rate_ratio);
   }
 
   // Memory over a long export: the camera's frames written 1,000 and 5,000

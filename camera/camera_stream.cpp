@@ -99,9 +99,10 @@ void CameraStream::Close() {
 
 void CameraStream::Read() {
   if (reply_ == nullptr) return;
+  // Drained whatever it is: an error's body must not stall the connection.
+  const QByteArray bytes = reply_->readAll();
   const int status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
   if (status != 0 && status != 200) return;  // said when it finishes
-  const QByteArray bytes = reply_->readAll();
   if (!decided_) {
     first_bytes_ += bytes;
     const StreamStart start =

@@ -40,11 +40,10 @@ constexpr std::string_view kWebmCodecs[] = {"vp9", "av1"};
 constexpr std::string_view kWebpCodecs[] = {"webp"};
 
 constexpr ExportKind kKinds[] = {
-    {"avi", "export", "Export file as .AVI", "AVI", "Movie Files (*.avi) (*.avi)", "avi",
+    {"avi", "Export file as .AVI", "AVI", "Movie Files (*.avi) (*.avi)", "avi",
      "The AVI Export %1 is complete.", false, "Error during Write to AVI File.", "frames", nullptr,
      &MakeAviSink, kAviCodecs, true},
     {"jpeg-files",
-     "export-frames",
      "Export frames as JPEG files...",
      "JPEG files",
      "JPEG Image Files (*.jpg) (*.jpg)",
@@ -57,16 +56,15 @@ constexpr ExportKind kKinds[] = {
      &MakeJpegFilesSink,
      {},
      false},
-    {"mp4", "export", "Export as MP4...", "MP4", "MP4 Video Files (*.mp4) (*.mp4)", "mp4",
+    {"mp4", "Export as MP4...", "MP4", "MP4 Video Files (*.mp4) (*.mp4)", "mp4",
      "The MP4 export %1 is complete.", false, "Error during Write to the MP4 file.", "frames",
      nullptr, &MakeVideoSink<VideoContainer::kMp4>, kMp4Codecs, true},
-    {"webm", "export", "Export as WebM...", "WebM", "WebM Video Files (*.webm) (*.webm)", "webm",
+    {"webm", "Export as WebM...", "WebM", "WebM Video Files (*.webm) (*.webm)", "webm",
      "The WebM export %1 is complete.", false, "Error during Write to the WebM file.", "frames",
      nullptr, &MakeVideoSink<VideoContainer::kWebm>, kWebmCodecs, true},
-    {"webp", "export", "Export as animated WebP...", "WebP",
-     "Animated WebP Files (*.webp) (*.webp)", "webp", "The WebP export %1 is complete.", false,
-     "Error during Write to the WebP file.", "frames", nullptr,
-     &MakeVideoSink<VideoContainer::kWebp>, kWebpCodecs, true},
+    {"webp", "Export as animated WebP...", "WebP", "Animated WebP Files (*.webp) (*.webp)", "webp",
+     "The WebP export %1 is complete.", false, "Error during Write to the WebP file.", "frames",
+     nullptr, &MakeVideoSink<VideoContainer::kWebp>, kWebpCodecs, true},
 };
 
 }  // namespace

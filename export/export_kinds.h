@@ -37,7 +37,6 @@ struct SinkRequest {
 // table; nothing else chooses by kind.
 struct ExportKind {
   std::string_view key;             // "avi", "jpeg-files"
-  std::string_view option;          // the command line's, without dashes
   const char* menu_words;           // the Export menu's entry
   const char* caption_words;        // "[Exporting …]" while it runs
   const char* name_filter;          // the save dialog's

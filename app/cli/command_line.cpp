@@ -2,6 +2,7 @@
 
 #include <QCommandLineParser>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 #include <numeric>
 #include <tuple>
@@ -118,13 +119,15 @@ const ExportKind& KindOfFile(const QString& output) {
   return FindExportKind("avi");
 }
 
+bool Takes(const ExportKind& kind, const QString& word) {
+  return std::any_of(kind.codec_words.begin(), kind.codec_words.end(),
+                     [&](std::string_view taken) { return Word(taken) == word; });
+}
+
 // The first kind of file taking a codec; the AVI file for none.
 const ExportKind& KindOfCodec(const QString& word) {
   for (const ExportKind& kind : ExportKinds()) {
-    if (!kind.by_extension) continue;
-    for (const std::string_view taken : kind.codec_words) {
-      if (Word(taken) == word) return kind;
-    }
+    if (kind.by_extension && Takes(kind, word)) return kind;
   }
   return FindExportKind("avi");
 }
@@ -360,8 +363,8 @@ Invocation ParseCommandLine(const QStringList& arguments) {
   const QString chosen = set("codec")               ? codec_word
                          : kind.codec_words.empty() ? QString()
                                                     : Word(kind.codec_words[0]);
-  if (set("codec") && !KindCodecs(kind).split(" or ").contains(chosen)) {
-    if (!KindCodecs(KindOfCodec(codec_word)).split(" or ").contains(chosen)) {
+  if (set("codec") && !Takes(kind, chosen)) {
+    if (!Takes(KindOfCodec(codec_word), chosen)) {
       return Usage("unknown codec '" + Printable(codec_word) + "'");
     }
     return Usage("--codec " + Printable(codec_word) + " does not go in ." + kind.default_suffix +

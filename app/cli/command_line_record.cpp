@@ -87,12 +87,10 @@ class Recording {
       return;
     }
     if (end == CameraEnd::kLogin || end == CameraEnd::kNotACamera ||
-        (end == CameraEnd::kUnreachable && file_->Records() == 0 && !away_.isValid() &&
-         !ever_connected_)) {
+        (end == CameraEnd::kUnreachable && file_->Records() == 0 && !away_.isValid())) {
       End(Say(shown_, reason + Kept(), 1));
       return;
     }
-    ever_connected_ = ever_connected_ || file_->Records() > 0;
     if (!away_.isValid()) away_.start();
     if (away_.elapsed() > static_cast<qint64>(invocation_.reconnect_for * 1000)) {
       End(Say(shown_,
@@ -181,7 +179,6 @@ class Recording {
   QElapsedTimer clock_;
   QElapsedTimer away_;  // since the camera went away, while it is
   qint64 drawn_at_ = -1;
-  bool ever_connected_ = false;
   bool skip_said_ = false;
   bool ended_ = false;
 };

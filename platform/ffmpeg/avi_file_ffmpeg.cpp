@@ -2,6 +2,7 @@
 
 #include "platform/ffmpeg/avi_encoder.h"
 #include "platform/ffmpeg/avi_file.h"
+#include "platform/ffmpeg/muxer_io.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -18,17 +19,6 @@ namespace {
 // and for the headers the file is finished with.
 constexpr std::int64_t kIndexBytesPerFrame = 32;
 constexpr std::int64_t kFinishingBytes = std::int64_t{64} << 10;
-constexpr int kIoBufferSize = 1 << 16;
-
-struct FormatContextFree {
-  void operator()(AVFormatContext* context) const { avformat_free_context(context); }
-};
-struct IoContextFree {
-  void operator()(AVIOContext* io) const {
-    av_freep(&io->buffer);
-    avio_context_free(&io);
-  }
-};
 
 void NoFree(void*, std::uint8_t*) {}
 
@@ -46,15 +36,8 @@ class File : public media::AviFile {
       return kAviErrorFileOpen;
     }
     context_.reset(context);
-    auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBufferSize));
-    if (buffer == nullptr) return kAviErrorFileOpen;
-    io_.reset(avio_alloc_context(buffer, kIoBufferSize, 1, this, nullptr, &File::WriteBytes,
-                                 &File::SeekBytes));
-    if (!io_) {
-      av_free(buffer);
-      return kAviErrorFileOpen;
-    }
-    io_->direct = 1;  // frames are large: no copy through the buffer
+    io_ = WritingIo(*output_, /*direct=*/true);  // frames are large
+    if (!io_) return kAviErrorFileOpen;
     context_->pb = io_.get();
     context_->flags |= AVFMT_FLAG_CUSTOM_IO;
     return kAviOk;
@@ -232,19 +215,9 @@ class File : public media::AviFile {
     return kAviOk;
   }
 
-  static int WriteBytes(void* opaque, std::uint8_t* bytes, int size) {
-    auto* file = static_cast<File*>(opaque);
-    return file->output_->Write({bytes, static_cast<std::size_t>(size)}) ? size : AVERROR(ENOSPC);
-  }
-  static std::int64_t SeekBytes(void* opaque, std::int64_t offset, int whence) {
-    auto* file = static_cast<File*>(opaque);
-    if (whence & AVSEEK_SIZE) return file->output_->Size();
-    return file->output_->Seek(offset, whence & ~AVSEEK_FORCE);
-  }
-
   std::unique_ptr<media::AviBytes> output_;
-  std::unique_ptr<AVFormatContext, FormatContextFree> context_;
-  std::unique_ptr<AVIOContext, IoContextFree> io_;
+  FormatContextPtr context_;
+  IoPtr io_;
   AVStream* stream_ = nullptr;
   AviStreamInfo info_;
   AviCompressOptions options_;

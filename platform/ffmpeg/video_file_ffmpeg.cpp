@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/ffmpeg/avi_encoder.h"
+#include "platform/ffmpeg/muxer_io.h"
 #include "platform/ffmpeg/video_file.h"
 
 extern "C" {
@@ -29,29 +30,6 @@ namespace {
 // headers, held back so that a full disk still leaves a file that plays.
 constexpr std::int64_t kIndexBytesPerFrame = 32;
 constexpr std::int64_t kFinishingBytes = std::int64_t{64} << 10;
-constexpr int kIoBufferSize = 1 << 16;
-
-struct FormatContextFree {
-  void operator()(AVFormatContext* context) const { avformat_free_context(context); }
-};
-struct IoContextFree {
-  void operator()(AVIOContext* io) const {
-    if (io == nullptr) return;
-    av_freep(&io->buffer);
-    avio_context_free(&io);
-  }
-};
-using IoPtr = std::unique_ptr<AVIOContext, IoContextFree>;
-
-IoPtr NewIo(void* opaque, bool writing, int (*read)(void*, std::uint8_t*, int),
-            int (*write)(void*, std::uint8_t*, int),
-            std::int64_t (*seek)(void*, std::int64_t, int)) {
-  auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBufferSize));
-  if (buffer == nullptr) return nullptr;
-  IoPtr io(avio_alloc_context(buffer, kIoBufferSize, writing ? 1 : 0, opaque, read, write, seek));
-  if (!io) av_free(buffer);
-  return io;
-}
 
 // What the encoder is told beyond its quality: the speed the window's
 // export should have, and one pass.
@@ -104,7 +82,7 @@ class File : public media::VideoFile {
       return kAviErrorFileOpen;
     }
     context_.reset(context);
-    io_ = NewIo(this, true, nullptr, &File::WriteBytes, &File::SeekBytes);
+    io_ = WritingIo(*output_, /*direct=*/false);
     if (!io_) return kAviErrorFileOpen;
     context_->pb = io_.get();
     context_->flags |= AVFMT_FLAG_CUSTOM_IO;
@@ -309,16 +287,6 @@ class File : public media::VideoFile {
     return output_->DiskFull() ? kAviErrorWrite : kAviOk;
   }
 
-  static int WriteBytes(void* opaque, std::uint8_t* bytes, int size) {
-    auto* file = static_cast<File*>(opaque);
-    return file->output_->Write({bytes, static_cast<std::size_t>(size)}) ? size : AVERROR(ENOSPC);
-  }
-  static std::int64_t SeekBytes(void* opaque, std::int64_t offset, int whence) {
-    auto* file = static_cast<File*>(opaque);
-    if (whence & AVSEEK_SIZE) return file->output_->Size();
-    return file->output_->Seek(offset, whence & ~AVSEEK_FORCE);
-  }
-
   static int ReadBytes(void* opaque, std::uint8_t* bytes, int size) {
     auto* file = static_cast<File*>(opaque);
     const std::int64_t read =
@@ -357,7 +325,7 @@ class File : public media::VideoFile {
   }
 
   std::unique_ptr<media::AviBytes> output_;
-  std::unique_ptr<AVFormatContext, FormatContextFree> context_;
+  FormatContextPtr context_;
   IoPtr io_;
   IoPtr reader_;
   std::int64_t read_position_ = 0;

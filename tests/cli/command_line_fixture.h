@@ -6,6 +6,7 @@
 
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -65,6 +66,35 @@ class CommandLineTest : public ::testing::Test {
   int FramesIn(const QString& path) {
     const auto probed = testing::Probe(path.toStdString());
     return probed ? testing::FramesRead(*probed) : -1;
+  }
+
+  // An export into a new file on a disk that fills: it fails naming the
+  // file and the frames it kept, which the file holds. The frames kept; -1
+  // when it was not said.
+  int FramesKeptOnAFullDisk(const QString& out, const QStringList& options, const QString& movie) {
+    const Ran full = Run(QStringList{"--export", out} + options + QStringList{movie});
+    EXPECT_EQ(full.status, 1);
+    const QRegularExpressionMatch match =
+        QRegularExpression("^velmorascope: " + QRegularExpression::escape(out) +
+                           ": No space left on device \\((\\d+) frames kept\\)\n$")
+            .match(full.err);
+    EXPECT_TRUE(match.hasMatch()) << full.err.toStdString();
+    if (!match.hasMatch()) return -1;
+    EXPECT_EQ(FramesIn(out), match.captured(1).toInt());
+    return match.captured(1).toInt();
+  }
+
+  // The same export replacing an existing file with --overwrite: it fails,
+  // and the file stays as it was, byte for byte.
+  void ExpectKeptOnAFullDisk(const QString& out, const QStringList& options, const QString& movie) {
+    const testing::ByteVector old(1000, 'o');
+    testing::WriteFile(out.toStdString(), old);
+    const Ran kept =
+        Run(QStringList{"--export", out, "--overwrite"} + options + QStringList{movie});
+    EXPECT_EQ(kept.status, 1);
+    EXPECT_EQ(kept.err,
+              "velmorascope: " + out + ": No space left on device (the file as it was)\n");
+    EXPECT_EQ(testing::ReadFile(out.toStdString()), old);
   }
 
   testing::TempDir dir_;

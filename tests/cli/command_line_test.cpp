@@ -559,24 +559,11 @@ TEST_F(CommandLineTest, AFullDiskIsNamedWithTheFramesKeptAndReplacesNothing) {
   if (!disk.mounted()) GTEST_SKIP() << "no tmpfs can be mounted here";
   const QString movie = Movie("movie.mjpg", 200);
   const QString fresh = Path("small/fresh.avi");
-  const Ran full = Run({"--export", fresh, movie});
-  EXPECT_EQ(full.status, 1);
-  const QRegularExpression said("^velmorascope: " + QRegularExpression::escape(fresh) +
-                                ": No space left on device \\((\\d+) frames kept\\)\n$");
-  const QRegularExpressionMatch match = said.match(full.err);
-  ASSERT_TRUE(match.hasMatch()) << full.err.toStdString();
-  EXPECT_GT(match.captured(1).toInt(), 0);
-  EXPECT_EQ(FramesIn(fresh), match.captured(1).toInt());
+  EXPECT_GT(FramesKeptOnAFullDisk(fresh, {}, movie), 0);
 
-  const ByteVector old(1000, 'o');
   const QString replaced = Path("small/old.avi");
   std::filesystem::remove(fresh.toStdString());
-  testing::WriteFile(replaced.toStdString(), old);
-  const Ran kept = Run({"--export", replaced, "--overwrite", movie});
-  EXPECT_EQ(kept.status, 1);
-  EXPECT_EQ(kept.err,
-            "velmorascope: " + replaced + ": No space left on device (the file as it was)\n");
-  EXPECT_EQ(testing::ReadFile(replaced.toStdString()), old);
+  ExpectKeptOnAFullDisk(replaced, {}, movie);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path() / "small"),
                           std::filesystem::directory_iterator()),
             1);

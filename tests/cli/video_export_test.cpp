@@ -220,26 +220,12 @@ TEST_F(VideoCommandLineTest, AFullDiskIsNamedWithTheFramesKeptAndReplacesNothing
                       "-q:v 3 -f mjpeg " +
                       testing::Quoted(movie.toStdString())));
   const QString fresh = Path("small/fresh.mp4");
-  const Ran full = Run({"--export", fresh, "--quality", "100", movie});
-  EXPECT_EQ(full.status, 1);
-  const QRegularExpressionMatch match =
-      QRegularExpression("^velmorascope: " + QRegularExpression::escape(fresh) +
-                         ": No space left on device \\((\\d+) frames kept\\)\n$")
-          .match(full.err);
-  ASSERT_TRUE(match.hasMatch()) << full.err.toStdString();
-  EXPECT_GT(match.captured(1).toInt(), 0);
-  EXPECT_LT(match.captured(1).toInt(), 120);
-  EXPECT_EQ(FramesIn(fresh), match.captured(1).toInt());
+  const int kept = FramesKeptOnAFullDisk(fresh, {"--quality", "100"}, movie);
+  EXPECT_GT(kept, 0);
+  EXPECT_LT(kept, 120);
 
   std::filesystem::remove(fresh.toStdString());
-  const ByteVector old(1000, 'o');
-  const QString replaced = Path("small/old.webm");
-  testing::WriteFile(replaced.toStdString(), old);
-  const Ran kept = Run({"--export", replaced, "--overwrite", "--quality", "100", movie});
-  EXPECT_EQ(kept.status, 1);
-  EXPECT_EQ(kept.err,
-            "velmorascope: " + replaced + ": No space left on device (the file as it was)\n");
-  EXPECT_EQ(testing::ReadFile(replaced.toStdString()), old);
+  ExpectKeptOnAFullDisk(Path("small/old.webm"), {"--quality", "100"}, movie);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path() / "small"),
                           std::filesystem::directory_iterator()),
             2)
