@@ -28,7 +28,7 @@ QString Canonical(QString fingerprint) {
 
 }  // namespace
 
-CameraStream::CameraStream(QUrl address, Login login, QObject* parent)
+CameraStream::CameraStream(QUrl address, CameraLogin login, QObject* parent)
     : QObject(parent), address_(std::move(address)), login_(std::move(login)) {
   if (login_.user.isEmpty()) {
     login_.user = address_.userName();
@@ -51,10 +51,6 @@ CameraStream::CameraStream(QUrl address, Login login, QObject* parent)
 
 CameraStream::~CameraStream() {
   Close();
-}
-
-QString CameraStream::Shown(const QUrl& address) {
-  return address.toDisplayString(QUrl::RemoveUserInfo);
 }
 
 void CameraStream::Open() {
@@ -151,6 +147,8 @@ void CameraStream::Finished() {
   } else if (login_refused_ || error == QNetworkReply::AuthenticationRequiredError ||
              status == 401) {
     emit ended(CameraEnd::kLogin, "authentication failed");
+  } else if (status >= 400 && status < 500) {
+    emit ended(CameraEnd::kRefused, QString("HTTP status %1").arg(status));
   } else if (status != 0 && status != 200) {
     emit ended(CameraEnd::kUnreachable, QString("HTTP status %1").arg(status));
   } else if (!decided_ &&

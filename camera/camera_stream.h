@@ -8,20 +8,12 @@
 #include <QUrl>
 #include <memory>
 
+#include "camera/camera_link.h"
 #include "camera/frame_finder.h"
 
 class QNetworkReply;
 
 namespace velmora {
-
-// Why a camera's stream ended.
-enum class CameraEnd {
-  kClosed,       // the camera closed it, or the connection broke
-  kUnreachable,  // no connection, or an answer that was no stream (an HTTP error)
-  kLogin,        // the login was refused
-  kNotACamera,   // an answer of a page, not frames
-  kUntrusted,    // an HTTPS camera whose certificate the system does not trust
-};
 
 // One camera's stream over HTTP or HTTPS, with a network manager of its own:
 // each frame as it arrives, exactly as the camera encoded it, found by the
@@ -30,23 +22,13 @@ class CameraStream : public QObject {
   Q_OBJECT
 
  public:
-  struct Login {
-    QString user;
-    QString password;
-    // The SHA-256 fingerprint of a certificate trusted for this camera,
-    // hex digits with or without colons; empty: the system's trust only.
-    QString trusted_certificate;
-  };
-  CameraStream(QUrl address, Login login, QObject* parent = nullptr);
+  CameraStream(QUrl address, CameraLogin login, QObject* parent = nullptr);
   ~CameraStream() override;
 
   // Connects, or connects again: a frame cut by the last connection's end
   // is never given.
   void Open();
   void Close();
-
-  // The address as it may be shown: without its user and password.
-  static QString Shown(const QUrl& address);
 
  signals:
   void frameArrived(const QByteArray& frame);
@@ -61,7 +43,7 @@ class CameraStream : public QObject {
   void Finished();
 
   QUrl address_;
-  Login login_;
+  CameraLogin login_;
   QNetworkAccessManager manager_;
   QNetworkReply* reply_ = nullptr;  // the manager's, while a stream is open
   std::unique_ptr<FrameFinder> finder_;

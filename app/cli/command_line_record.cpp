@@ -11,14 +11,12 @@
 #include "app/cli/interrupt.h"
 #include "app/cli/output_place.h"
 #include "app/cli/printable.h"
-#include "camera/camera_stream.h"
+#include "camera/camera_session.h"
 #include "platform/file_name.h"
 #include "platform/record_file.h"
 
 namespace velmora {
 namespace {
-
-constexpr int kReconnectAfterMs = 1000;
 
 class Recording {
  public:
@@ -27,9 +25,7 @@ class Recording {
         err_(err),
         terminal_(::isatty(::fileno(err)) == 1),
         address_(QUrl(invocation.camera)),
-        shown_(CameraStream::Shown(address_)),
-        camera_(address_, {invocation.user, qEnvironmentVariable("VELMORASCOPE_PASSWORD"),
-                           invocation.trusted_certificate}) {}
+        shown_(ShownAddress(address_)) {}
 
   int Run() {
     const std::string out = FileNameBytes(invocation_.output);
@@ -40,9 +36,9 @@ class Recording {
     file_ = RecordFile::Create(out, invocation_.overwrite);
     if (!file_) return Say(invocation_.output, QString::fromUtf8(std::strerror(errno)), 1);
 
-    QObject::connect(&camera_, &CameraStream::frameArrived,
-                     [this](const QByteArray& frame) { Take(frame); });
-    QObject::connect(&camera_, &CameraStream::frameSkipped, [this] {
+    CameraEvents events;
+    events.frame = [this](const QByteArray& frame) { Take(frame); };
+    events.skipped = [this] {
       if (skip_said_) return;
       skip_said_ = true;
       Say(shown_,
@@ -50,19 +46,26 @@ class Recording {
                   "skipped without a word")
               .arg(FrameFinder::kLargestFrame >> 20),
           0);
-    });
-    QObject::connect(&camera_, &CameraStream::ended,
-                     [this](CameraEnd end, const QString& reason) { Lost(end, reason); });
+    };
+    events.away = [this](const QString& reason, int) { Away(reason); };
+    events.stopped = [this](CameraEnd end, const QString& reason) { Stopped(end, reason); };
     // Signals are looked at between events; a wait is never longer.
     QObject::connect(&watch_, &QTimer::timeout, [this] { Watch(); });
     watch_.start(50);
     clock_.start();
-    camera_.Open();
-    return QCoreApplication::exec();
+    camera_ = std::make_unique<CameraSession>(
+        address_,
+        CameraLogin{invocation_.user, qEnvironmentVariable("VELMORASCOPE_PASSWORD"),
+                    invocation_.trusted_certificate},
+        std::move(events));
+    const int status = QCoreApplication::exec();
+    camera_.reset();
+    return status;
   }
 
  private:
   void Take(const QByteArray& frame) {
+    if (ended_) return;
     away_.invalidate();
     if (!file_->Append({reinterpret_cast<const std::uint8_t*>(frame.constData()),
                         static_cast<std::size_t>(frame.size())})) {
@@ -76,9 +79,8 @@ class Recording {
     if (invocation_.frame_limit && file_->Records() >= *invocation_.frame_limit) Finish(0);
   }
 
-  // The stream ended: a camera that will not take us is the end; one that
-  // went away is connected again until it has been away too long.
-  void Lost(CameraEnd end, const QString& reason) {
+  // A camera that will not take us is the end.
+  void Stopped(CameraEnd end, const QString& reason) {
     if (end == CameraEnd::kUntrusted) {
       End(Say(shown_,
               "the camera's certificate is not trusted (SHA-256 " + reason + "); --trust-cert " +
@@ -86,22 +88,26 @@ class Recording {
               1));
       return;
     }
-    if (end == CameraEnd::kLogin || end == CameraEnd::kNotACamera ||
-        (end == CameraEnd::kUnreachable && file_->Records() == 0 && !away_.isValid())) {
-      End(Say(shown_, reason + Kept(), 1));
-      return;
-    }
+    End(Say(shown_, reason + Kept(), 1));
+  }
+
+  // One that went away is connected again until it has been away too long.
+  void Away(const QString& reason) {
+    if (ended_) return;
     if (!away_.isValid()) away_.start();
-    if (away_.elapsed() > static_cast<qint64>(invocation_.reconnect_for * 1000)) {
-      End(Say(shown_,
-              QString("away for more than %1 s (%2)").arg(invocation_.reconnect_for).arg(reason) +
-                  Kept(),
-              1));
-      return;
+    away_reason_ = reason;
+    AwayTooLong();
+  }
+
+  void AwayTooLong() {
+    if (away_.isValid() &&
+        away_.elapsed() > static_cast<qint64>(invocation_.reconnect_for * 1000)) {
+      End(Say(
+          shown_,
+          QString("away for more than %1 s (%2)").arg(invocation_.reconnect_for).arg(away_reason_) +
+              Kept(),
+          1));
     }
-    QTimer::singleShot(kReconnectAfterMs, &camera_, [this] {
-      if (!ended_) camera_.Open();
-    });
   }
 
   void Watch() {
@@ -110,6 +116,8 @@ class Recording {
       Finish(130);
       return;
     }
+    AwayTooLong();
+    if (ended_) return;
     const double seconds = static_cast<double>(clock_.elapsed()) / 1000;
     if (file_->Records() == 0 && seconds > invocation_.timeout) {
       End(Say(shown_, QString("no frame within %1 s").arg(invocation_.timeout), 1));
@@ -163,7 +171,6 @@ class Recording {
   void End(int status) {
     if (ended_) return;
     ended_ = true;
-    camera_.Close();
     watch_.stop();
     QCoreApplication::exit(status);
   }
@@ -173,11 +180,12 @@ class Recording {
   bool terminal_;
   QUrl address_;
   QString shown_;
-  CameraStream camera_;
+  std::unique_ptr<CameraSession> camera_;
   std::unique_ptr<RecordFile> file_;
   QTimer watch_;
   QElapsedTimer clock_;
   QElapsedTimer away_;  // since the camera went away, while it is
+  QString away_reason_;
   qint64 drawn_at_ = -1;
   bool skip_said_ = false;
   bool ended_ = false;
