@@ -29,6 +29,10 @@ OnFailure FailurePolicy(Command command) {
     case Command::kExport:
     case Command::kExportFrame:  // a frame the export cannot decompress, once an export
     case Command::kFrameRate:
+    case Command::kOpenCamera:
+    case Command::kCamera:
+    case Command::kRecord:
+    case Command::kSaveCameras:
       break;
   }
   return OnFailure::kShowErrorBox;

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "app/command_failures.h"
+#include "app/live/live_camera.h"
 #include "app/picture_fit.h"
 #include "app/widgets/anchor_layout.h"
 #include "app/widgets/button_faces.h"
@@ -74,13 +75,18 @@ MainWindow::MainWindow(StartOptions options)
 
   // A movie named on the command line means the folder the program was
   // started in; the settings, which come next, move to their own.
-  if (options_.arguments.size() > 1 && !options_.arguments[1].isEmpty()) {
+  if (options_.arguments.size() > 1 && !options_.arguments[1].isEmpty() &&
+      !IsCameraAddress(options_.arguments[1])) {
     options_.arguments[1] = QDir::current().absoluteFilePath(options_.arguments[1]);
   }
   // The settings make the settings folder the current directory, and hold
   // the frame delay the player starts with.
   settings_place_ = PrepareSettingsPlace();
   settings_ = LoadSettings(settings_place_.file);
+  const std::optional<CameraMemory> cameras =
+      LoadCameraMemory(CameraMemoryFile(settings_place_.file));
+  camera_memory_readable_ = cameras.has_value();
+  camera_memory_ = cameras.value_or(CameraMemory{});
   player_ = new Player(settings_.frame_delay, this);
   player_->SetScanWindow(options_.scan_window.value_or(settings_.scan_window));
   export_range_ = new ExportRange();
@@ -111,13 +117,18 @@ MainWindow::~MainWindow() = default;
 
 void MainWindow::UpdateControls() {
   transport_panel_->setState(
-      {player_->TransportEnabled(), player_->RunChosen(), player_->RateText()});
+      {player_->TransportEnabled(), ShowsLive() || player_->RunChosen(), player_->RateText()});
   transport_panel_->setEnabled(export_controller_->ControlsEnabled());
-  setWindowTitle(export_controller_->CaptionMarked()
-                     ? "Velmorascope   [Exporting " + export_controller_->CaptionWords() + "]"
-                     : "Velmorascope");
+  QString title = "Velmorascope";
+  if (live_) title += " - " + live_->Shown();
+  if (live_ && !live_->RecordingPath().isEmpty()) title += "   [Recording]";
+  if (export_controller_->CaptionMarked()) {
+    title += "   [Exporting " + export_controller_->CaptionWords() + "]";
+  }
+  setWindowTitle(title);
   status_bar_->SetPanelText(1, export_controller_->CodecText());
   UpdateMenuChecks();
+  UpdateFileMenu();
 }
 
 // The frames of a damaged recording fail one after another while the box
@@ -179,6 +190,8 @@ bool MainWindow::CloseRequest() {
   }
   // A running export still reads from the movie until it sees the stop.
   if (!export_controller_->Exporting()) player_->Close();
+  // A running export reads the spool through its own handle.
+  live_.reset();
   return true;
 }
 

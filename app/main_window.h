@@ -2,6 +2,7 @@
 
 #include <QMainWindow>
 #include <QStringList>
+#include <QUrl>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -12,8 +13,10 @@
 #include <utility>
 #include <vector>
 
+#include "app/camera_memory.h"
 #include "app/menu_action.h"
 #include "app/settings.h"
+#include "camera/camera_link.h"
 #include "export/export_kinds.h"
 #include "movie/player/command.h"
 #include "platform/dialogs.h"
@@ -31,6 +34,8 @@ class ExportRange;
 class ExportController;
 class FrameRateDialog;
 class HelpWindow;
+class LiveCamera;
+class OpenCameraDialog;
 class ImageView;
 class Player;
 class MovieBar;
@@ -63,6 +68,10 @@ class MainWindow : public QMainWindow {
   ExportController& export_controller() { return *export_controller_; }
   const SettingsPlace& settings_place() const { return settings_place_; }
   const QString& tutorial_address() const { return settings_.tutorial_address; }
+  // The camera open in the window; nullptr while none is.
+  LiveCamera* live_camera() { return live_.get(); }
+  // The camera's picture is the live one, not a step back through it.
+  bool ShowsLive() const { return live_ && live_view_; }
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -86,6 +95,7 @@ class MainWindow : public QMainWindow {
   void UpdateControls();
   // The Export menu's commands, as they stand each time it opens.
   void UpdateExportMenu();
+  void UpdateFileMenu();
   void UpdateMenuChecks();
   bool MayExport() const;
   void ShowFailure(Command command, const QString& text);
@@ -95,6 +105,27 @@ class MainWindow : public QMainWindow {
 
   void OpenChosenMovie();
   void OpenCommandLineMovie();
+  void OpenMovie(const QString& file_name);
+
+  // A live camera: watching it, stepping back through what arrived, and
+  // recording it.
+  void OpenChosenCamera();
+  void AskForCamera(OpenCameraDialog& dialog);
+  void OpenCamera(const QString& address, CameraLogin login);
+  void CloseCamera();
+  void CameraFrameKept();
+  void CameraStopped(CameraEnd end, const QString& reason);
+  void ShowCameraStatus();
+  // From the live picture to the same frame in what arrived, for a step,
+  // a pause or a seek; and back.
+  void LeaveLive();
+  void GoLive();
+  void ShowArrivedFrom(std::int64_t offset);
+  // Where a camera's oldest frames were, which are no longer kept.
+  bool BeforeArrived(std::int64_t offset) const;
+  bool MayRecord() const;
+  void ToggleRecording();
+  void SaveCameras();
   void TakeSnapshot();
   void ShowHelp();
   void ShowAbout();
@@ -119,6 +150,12 @@ class MainWindow : public QMainWindow {
   bool hints_shown_ = true;
   std::set<Command> failures_shown_;  // whose box is open
   FileDialogRequest open_request_;
+  CameraMemory camera_memory_;
+  bool camera_memory_readable_ = true;
+  std::unique_ptr<LiveCamera> live_;
+  bool live_view_ = false;
+  QUrl camera_address_;  // as given, with its login: to ask again or trust
+  CameraLogin camera_login_;
   FileDialogRequest snapshot_request_;
 
   std::unique_ptr<AnchorLayout> anchors_;

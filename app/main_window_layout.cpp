@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include "app/live/live_camera.h"
 #include "app/main_window.h"
 #include "app/widgets/anchor_layout.h"
 #include "app/widgets/hints.h"
@@ -38,7 +39,12 @@ void MainWindow::BuildControls(QWidget* client) {
   anchors_->Place(picture_frame_, QRect(1, 1, 471, 350), kAllEdges);
 
   picture_view_ = new ImageView(
-      [this](QSize view) {
+      [this](QSize view) -> const DecodedBitmap* {
+        if (ShowsLive()) {
+          live_->SetViewSize(view);
+          const DecodedLiveFrame* frame = live_->ShownFrame();
+          return frame != nullptr ? &frame->pixels : nullptr;
+        }
         return player_ != nullptr ? player_->PixelsToShow(view.width(), view.height()) : nullptr;
       },
       picture_frame_);

@@ -5,6 +5,7 @@
 #include <QMenuBar>
 
 #include "app/command_failures.h"
+#include "app/live/live_camera.h"
 #include "app/main_window.h"
 #include "app/menu_action.h"
 #include "app/widgets/image_view.h"
@@ -27,6 +28,13 @@ std::span<const MenuAction> MainWindow::MenuTable() {
   const auto about = [](W& w, K) { RunCommand(Command::kAbout, [&w] { w.ShowAbout(); }); };
   static const MenuAction kTable[] = {
       {kFile, "openAction", "Open...", Qt::CTRL | Qt::Key_O, open},
+      {kFile, "openCameraAction", "Open Camera…",
+       QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_O),
+       [](W& w, K) { w.OpenChosenCamera(); }},
+      {kFile, "recordAction", "Record", Qt::CTRL | Qt::Key_R,
+       [](W& w, K) { RunCommand(Command::kRecord, [&w] { w.ToggleRecording(); }); },
+       [](const W& w, K) { return w.MayRecord(); }, nullptr,
+       [](const W& w) { return w.live_ && !w.live_->RecordingPath().isEmpty(); }},
       {kFile, nullptr, nullptr},
       {kFile,
        "associationsAction",
@@ -175,6 +183,7 @@ void MainWindow::ConnectMenus() {
     });
   }
   connect(menus_[MenuPlace::kExport], &QMenu::aboutToShow, this, [this] { UpdateExportMenu(); });
+  connect(menus_[MenuPlace::kFile], &QMenu::aboutToShow, this, [this] { UpdateFileMenu(); });
   connect(picture_view_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
     menus_[MenuPlace::kPicture]->popup(picture_view_->mapToGlobal(at));
   });
@@ -186,8 +195,18 @@ void MainWindow::UpdateMenuChecks() {
   }
 }
 
+// Its shortcuts work while it is closed: kept as they stand.
+void MainWindow::UpdateFileMenu() {
+  for (const MenuEntry& entry : menu_entries_) {
+    if (entry.row->menu == MenuPlace::kFile && entry.row->enabled != nullptr) {
+      entry.action->setEnabled(entry.row->enabled(*this, entry.kind));
+    }
+  }
+}
+
 void MainWindow::UpdateExportMenu() {
   for (const MenuEntry& entry : menu_entries_) {
+    if (entry.row->menu != MenuPlace::kExport) continue;
     // An entry that cannot be used here is disabled whatever its rule says.
     const QString why = entry.row->why_not != nullptr ? entry.row->why_not(entry.kind) : QString();
     if (entry.row->enabled != nullptr) {

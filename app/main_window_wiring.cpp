@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 
 #include "app/command_failures.h"
+#include "app/live/live_camera.h"
 #include "app/main_window.h"
 #include "app/widgets/image_view.h"
 #include "app/widgets/movie_bar.h"
@@ -13,6 +14,7 @@
 #include "export/export_controller.h"
 #include "export/export_range.h"
 #include "export/frame_rate_dialog.h"
+#include "movie/navigation.h"
 #include "movie/player/player.h"
 #include "shell/associations_dialog.h"
 #include "ui/error_box.h"
@@ -22,19 +24,46 @@ void MainWindow::ConnectControls() {
   Player& player = *player_;
   TransportPanel& panel = *transport_panel_;
   connect(&panel, &TransportPanel::openRequested, this, [this] { OpenChosenMovie(); });
-  connect(&panel, &TransportPanel::stepForwardRequested, this,
-          [&player] { RunCommand(Command::kStepForward, [&] { player.StepForward(); }); });
-  connect(&panel, &TransportPanel::stepBackRequested, this,
-          [&player] { RunCommand(Command::kStepBack, [&] { player.StepBack(); }); });
-  connect(&panel, &TransportPanel::homeRequested, this,
-          [&player] { RunCommand(Command::kHome, [&] { player.Home(); }); });
-  connect(&panel, &TransportPanel::endRequested, &player, &Player::End);
-  connect(&panel, &TransportPanel::runRequested, &player, &Player::Run);
-  connect(&panel, &TransportPanel::pauseRequested, &player, &Player::Pause);
+  // A live camera's picture is always the newest: a step back, a pause or
+  // the first frame leaves it for what arrived, and END comes back to it.
+  connect(&panel, &TransportPanel::stepForwardRequested, this, [this, &player] {
+    if (!ShowsLive()) RunCommand(Command::kStepForward, [&] { player.StepForward(); });
+  });
+  connect(&panel, &TransportPanel::stepBackRequested, this, [this, &player] {
+    LeaveLive();
+    RunCommand(Command::kStepBack, [&] { player.StepBack(); });
+  });
+  connect(&panel, &TransportPanel::homeRequested, this, [this, &player] {
+    LeaveLive();
+    if (BeforeArrived(0)) {
+      ShowArrivedFrom(0);
+    } else {
+      RunCommand(Command::kHome, [&] { player.Home(); });
+    }
+  });
+  connect(&panel, &TransportPanel::endRequested, this, [this, &player] {
+    if (live_) {
+      GoLive();
+    } else {
+      player.End();
+    }
+  });
+  connect(&panel, &TransportPanel::runRequested, this, [this, &player] {
+    if (!ShowsLive()) player.Run();
+  });
+  connect(&panel, &TransportPanel::pauseRequested, this, [this, &player] {
+    LeaveLive();
+    player.Pause();
+  });
   connect(&panel, &TransportPanel::snapshotRequested, this,
           [this] { RunCommand(Command::kSnapshot, [this] { TakeSnapshot(); }); });
   connect(&panel, &TransportPanel::delayTyped, &player, &Player::SetDelay);
-  connect(&panel, &TransportPanel::jogPressed, &player, &Player::PressJog);
+  connect(&panel, &TransportPanel::jogPressed, this,
+          [this, &player](JogButton button, bool shift_held) {
+            if (ShowsLive() && button == JogButton::kForward) return;
+            LeaveLive();
+            player.PressJog(button, shift_held);
+          });
   connect(&panel, &TransportPanel::jogReleased, &player, &Player::ReleaseJog);
 
   connect(movie_bar_, &MovieBar::seekRequested, this, &MainWindow::SeekTo);
@@ -55,7 +84,11 @@ void MainWindow::ConnectControls() {
 void MainWindow::ConnectState() {
   Player& player = *player_;
   connect(&player, &Player::movieChanged, this, [this] {
-    status_bar_->SetPanelText(0, player_->FileName());
+    if (live_) {
+      ShowCameraStatus();
+    } else {
+      status_bar_->SetPanelText(0, player_->FileName());
+    }
     UpdateControls();
   });
   connect(&player, &Player::pictureChanged, picture_view_, &ImageView::ShowNewFrame);
@@ -71,7 +104,14 @@ void MainWindow::ConnectState() {
 // A seek moves the start marker with the pointer, wherever it is.
 void MainWindow::SeekTo(BarPlace place) {
   if (!player_->HasMovie() || !player_->MovieFileExists()) return;
+  LeaveLive();
   export_range_->FollowPointer(place.x);
+  player_->RefreshMovieSize();
+  if (BeforeArrived(
+          OffsetAtBarPosition(BarPositionAt(place.x, place.width), player_->MovieSize()))) {
+    ShowArrivedFrom(0);
+    return;
+  }
   player_->SeekTo(place.x, place.width);
 }
 

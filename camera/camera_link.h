@@ -50,8 +50,11 @@ class CameraLink {
   virtual ~CameraLink() = default;
 };
 
-// The address as it may be shown: without its user and password.
+// The address as it may be shown: without its user and password, and with
+// the value of a query item that carries a login or a token hidden.
 QString ShownAddress(const QUrl& address);
+// The address as it may be kept in a file: without any of those at all.
+QString KeptAddress(const QUrl& address);
 
 // A camera's address as typed: http or https, with a host.
 bool IsCameraAddress(const QString& text);

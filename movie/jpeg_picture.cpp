@@ -59,4 +59,13 @@ void JpegPicture::ReusePixelsOf(JpegPicture& previous) {
   }
 }
 
+DecodedBitmap JpegPicture::TakeBitmap(int scale) {
+  const DecodedBitmap* decoded = Bitmap(scale);
+  if (decoded == nullptr) return {};
+  DecodedBitmap taken = std::move(decoded == &full_ ? full_ : scaled_);
+  full_decoded_ = false;
+  scaled_at_ = 0;
+  return taken;
+}
+
 }  // namespace velmora

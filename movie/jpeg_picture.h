@@ -36,6 +36,9 @@ class JpegPicture {
   // scale is asked for; the full-size pixels when those were decoded. Its
   // pixels stay where they are while the full size is decoded.
   const DecodedBitmap* Bitmap(int scale);
+  // The same, handed over for another owner: the picture keeps none of it.
+  // A bitmap of no pixels when the decode failed before.
+  DecodedBitmap TakeBitmap(int scale);
   bool IsDecoded() const { return state_ == State::kDecoded; }
   // What the failed decode said; empty while none has failed.
   const std::string& DecodeError() const { return decode_error_; }

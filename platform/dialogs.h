@@ -24,6 +24,7 @@ struct FileDialogRequest {
   bool confirm_overwrite = false;
   bool preview_pictures = false;
   QString remembered_name;  // the name chosen last time, offered again
+  bool folder = false;      // an existing folder is chosen, not a file
 };
 
 // Every modal interaction goes through this seam, so that tests answer them

@@ -28,6 +28,11 @@ class RecordFile {
   // and then the file ends with the record before. No record goes in after
   // a failure.
   bool Append(std::span<const std::uint8_t> record);
+  // Gives the disk back the bytes before `end`, which then read as zeros:
+  // the oldest records of a file kept only for so long. The file's size
+  // and the places of the records after stay. False, with errno, when the
+  // file system cannot.
+  bool Forget(std::int64_t end);
   std::int64_t Records() const { return records_; }
   std::int64_t Bytes() const { return size_; }
   // The errno of the failure; 0 while none.

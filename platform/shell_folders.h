@@ -11,6 +11,9 @@ namespace velmora {
 std::string ConfigFolder();
 // Where programs keep data: $XDG_DATA_HOME, else $HOME/.local/share.
 std::string DataFolder();
+// Where programs keep what can be made again: $XDG_CACHE_HOME, else
+// $HOME/.cache.
+std::string CacheFolder();
 // The documents folder of user-dirs.dirs when it exists, else $HOME.
 std::string DocumentsFolder();
 

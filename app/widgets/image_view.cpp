@@ -29,6 +29,12 @@ void ImageView::ShowNewFrame() {
   update();
 }
 
+void ImageView::ShowNewFrameNow() {
+  image_ = QImage();
+  asked_ = false;
+  repaint();
+}
+
 // A view of another size may want the frame decoded at another scale.
 const QImage* ImageView::ShownImage() {
   if (!asked_ || asked_for_ != size()) {

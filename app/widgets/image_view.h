@@ -21,6 +21,8 @@ class ImageView : public QWidget {
   // Another frame is on screen: it is painted, and decoded, when the
   // window next paints.
   void ShowNewFrame();
+  // The same, painted at once: a live camera's frame waits for nothing.
+  void ShowNewFrameNow();
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -26,6 +26,10 @@ enum class Command {
   kExport,
   kExportFrame,
   kFrameRate,
+  kOpenCamera,
+  kCamera,  // an open camera stopped for good
+  kRecord,
+  kSaveCameras,
 };
 
 }  // namespace velmora

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
@@ -43,6 +44,11 @@ RecordFile::~RecordFile() {
   ::close(fd_);
   // Without a record the file it was to replace stays as it was.
   if (!temp_path_.empty()) ::unlink(temp_path_.c_str());
+}
+
+bool RecordFile::Forget(std::int64_t end) {
+  return ::fallocate(fd_, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, 0,
+                     static_cast<off_t>(std::min(end, size_))) == 0;
 }
 
 bool RecordFile::Append(std::span<const std::uint8_t> record) {

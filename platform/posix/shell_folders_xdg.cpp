@@ -59,6 +59,10 @@ std::string DataFolder() {
   return XdgFolder("XDG_DATA_HOME", "/.local/share");
 }
 
+std::string CacheFolder() {
+  return XdgFolder("XDG_CACHE_HOME", "/.cache");
+}
+
 std::string DocumentsFolder() {
   const std::string home = Environment("HOME");
   const std::string documents = DocumentsFromUserDirs(home);

@@ -49,7 +49,9 @@ std::optional<QString> RunFileDialog(QWidget* parent, const FileDialogRequest& r
                                      QFileDialog::AcceptMode mode) {
   QFileDialog dialog(parent);
   dialog.setAcceptMode(mode);
-  dialog.setFileMode(QFileDialog::AnyFile);  // a typed name need not exist
+  dialog.setFileMode(request.folder ? QFileDialog::Directory
+                                    : QFileDialog::AnyFile);  // a typed name need not exist
+  dialog.setOption(QFileDialog::ShowDirsOnly, request.folder);
   dialog.setNameFilters(request.name_filters);
   // Each filter's words already show its pattern; Qt would show it again.
   dialog.setOption(QFileDialog::HideNameFilterDetails);

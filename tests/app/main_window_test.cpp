@@ -467,8 +467,8 @@ TEST_F(MainWindowTest, MenusInOrder) {
   for (const QAction* menu : window->menuBar()->actions()) titles << menu->text();
   EXPECT_EQ(titles, (QStringList{"File", "Export", "Help"}));
   EXPECT_EQ(Captions(Find<QMenu>(*window, "fileMenu")),
-            (QStringList{"Open...", "-", "Set File Associations...", "-", "Show Tool-tip hints",
-                         "-", "Exit"}));
+            (QStringList{"Open...", "Open Camera…", "Record", "-", "Set File Associations...", "-",
+                         "Show Tool-tip hints", "-", "Exit"}));
   EXPECT_EQ(Captions(Find<QMenu>(*window, "exportMenu")),
             (QStringList{"Export file as .AVI", "Export frames as JPEG files...",
                          "Export as MP4...", "Export as WebM...", "Export as animated WebP...", "-",
