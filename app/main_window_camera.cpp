@@ -57,7 +57,9 @@ void MainWindow::OpenCamera(const QString& address, CameraLogin login) {
     if (live_view_) picture_view_->ShowNewFrameNow();
   });
   connect(live_.get(), &LiveCamera::statusChanged, this, &MainWindow::ShowCameraStatus);
-  connect(live_.get(), &LiveCamera::stopped, this, &MainWindow::CameraStopped);
+  // From the loop: what it leads to may close this camera and open another.
+  connect(live_.get(), &LiveCamera::stopped, this, &MainWindow::CameraStopped,
+          Qt::QueuedConnection);
   connect(live_.get(), &LiveCamera::recordingEnded, this, [this](const QString& message) {
     ReportFailure(Command::kRecord, message);
     UpdateControls();

@@ -21,6 +21,7 @@
 #include "camera_server.h"
 #include "export/export_controller.h"
 #include "export/export_range.h"
+#include "tls_camera.h"
 #include "window_fixture.h"
 
 namespace velmora {
@@ -277,6 +278,33 @@ TEST_F(LiveCameraTest, AWrongLoginAsksAgainAndThePasswordIsNeverShown) {
   for (const char* secret : {"s3cret", "abc123", "admin"}) {
     EXPECT_EQ(text.find(secret), std::string::npos) << text;
   }
+}
+
+// A camera of its own certificate: a box with its fingerprint; trusted, it
+// is watched, and trusted again next time without asking.
+TEST_F(LiveCameraTest, ACertificateOfItsOwnIsTrustedForItsAddressWhenThePersonSays) {
+  testing::WriteFile(dir_.File("cam.mjpg"), testing::Join(frames_));
+  const testing::TlsCamera camera(dir_.File(""), "cam.mjpg");
+  if (!camera.ready()) GTEST_SKIP() << "no openssl here";
+  window_ = Start();
+  ShowActive(*window_);
+  address_ = camera.url();
+  dialogs_.confirm_answers = {false};
+  Action("openCameraAction").trigger();
+  ASSERT_TRUE(WaitFor([&] { return !dialogs_.confirmations.empty(); }));
+  EXPECT_TRUE(dialogs_.confirmations[0].text.contains(camera.fingerprint()))
+      << dialogs_.confirmations[0].text.toStdString();
+  EXPECT_EQ(live().State(), LiveCamera::Link::kStopped) << "refused: nothing more";
+
+  dialogs_.confirm_answers = {true};
+  Action("openCameraAction").trigger();
+  ASSERT_TRUE(WaitFor([&] { return live().ArrivedFrames() >= 4; }));
+  EXPECT_EQ(SentRun(testing::ReadFile(live().SpoolPath().toStdString())), 4);
+  window_->close();
+
+  window_ = Start({camera.url()});
+  ASSERT_TRUE(WaitFor([&] { return live().ArrivedFrames() >= 4; }));
+  EXPECT_EQ(dialogs_.confirmations.size(), 2u) << "trusted from the cameras' file";
 }
 
 // A camera that goes away: the last frame stays, the status counts down to

@@ -14,6 +14,7 @@
 #include "camera/frame_finder.h"
 #include "camera_server.h"
 #include "command_line_fixture.h"
+#include "tls_camera.h"
 
 namespace velmora {
 namespace {
@@ -188,30 +189,11 @@ TEST_F(RecordTest, EachWayItFailsSaysWhyAndKeepsWhatWasRecorded) {
 // An https:// camera with a certificate of its own, served by openssl's
 // own test server: refused with its fingerprint, taken once trusted.
 TEST_F(RecordTest, ACameraOfItsOwnCertificateIsTakenOnlyWhenTrusted) {
-  if (QStandardPaths::findExecutable("openssl").isEmpty()) GTEST_SKIP() << "no openssl here";
-  QProcess make;
-  make.setWorkingDirectory(Path(""));
-  make.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=127.0.0.1",
-                         "-days", "2", "-keyout", "key.pem", "-out", "cert.pem"});
-  ASSERT_TRUE(make.waitForFinished(60000) && make.exitCode() == 0);
-  make.start("openssl", {"x509", "-in", "cert.pem", "-noout", "-fingerprint", "-sha256"});
-  ASSERT_TRUE(make.waitForFinished(60000));
-  const QString fingerprint =
-      QString::fromLatin1(make.readAllStandardOutput()).section('=', 1).trimmed();
   testing::WriteFile(dir_.File("cam.mjpg"), Sent(4));
-
-  QProcess server;
-  server.setWorkingDirectory(Path(""));
-  server.setProcessChannelMode(QProcess::MergedChannels);
-  server.start("openssl", {"s_server", "-accept", "127.0.0.1:0", "-cert", "cert.pem", "-key",
-                           "key.pem", "-WWW"});
-  QString said;
-  while (!said.contains("ACCEPT") && server.waitForReadyRead(10000)) {
-    said += server.readAllStandardOutput();
-  }
-  const QRegularExpressionMatch port = QRegularExpression("ACCEPT 127.0.0.1:(\\d+)").match(said);
-  ASSERT_TRUE(port.hasMatch()) << said.toStdString();
-  const QString url = "https://127.0.0.1:" + port.captured(1) + "/cam.mjpg";
+  const testing::TlsCamera camera(dir_.File(""), "cam.mjpg");
+  if (!camera.ready()) GTEST_SKIP() << "no openssl here";
+  const QString& url = camera.url();
+  const QString& fingerprint = camera.fingerprint();
 
   const Ran refused = Run({"--record", Path("tls.mjpg"), url});
   EXPECT_EQ(refused.status, 1);
@@ -224,8 +206,6 @@ TEST_F(RecordTest, ACameraOfItsOwnCertificateIsTakenOnlyWhenTrusted) {
                            fingerprint.toLower().remove(':'), url});
   EXPECT_EQ(trusted.status, 0) << trusted.err.toStdString();
   EXPECT_EQ(testing::ReadFile(dir_.File("tls.mjpg")), Sent(3));
-  server.kill();
-  server.waitForFinished();
 }
 
 TEST_F(RecordTest, CtrlCAndTheDurationEndWithWholeFrames) {
