@@ -2,7 +2,10 @@
 // test's own on 127.0.0.1: the file holds each frame exactly as sent, back
 // to back, through reconnects; every way it ends says why and keeps what
 // was recorded.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <QRegularExpression>
@@ -13,6 +16,7 @@
 
 #include "camera/frame_finder.h"
 #include "camera_server.h"
+#include "camera_wrappings.h"
 #include "command_line_fixture.h"
 #include "tls_camera.h"
 
@@ -90,6 +94,70 @@ TEST_F(RecordTest, TheFileHoldsEachFrameAsSentBackToBackThroughReconnects) {
   EXPECT_EQ(testing::ReadFile(out.toStdString()), Sent(6));
   EXPECT_EQ(Run({"--record", out, "--frames", "2", "--overwrite", Url(camera)}).status, 0);
   EXPECT_EQ(testing::ReadFile(out.toStdString()), Sent(2));
+}
+
+// Every way cameras wrap their frames, as the camera answers: the file
+// holds each frame as encoded, back to back, and nothing else.
+TEST_F(RecordTest, EveryWrappingOfTheFieldRecordsEachFrameByteForByte) {
+  const std::vector<ByteVector> frames = testing::CameraFrames();
+  for (const testing::CameraWrapping& wrapping : testing::CameraWrappings()) {
+    SCOPED_TRACE(wrapping.what);
+    const ByteVector body = testing::WrappedBody(wrapping, frames);
+    const std::string answer = wrapping.head + std::string(body.begin(), body.end());
+    testing::LoopbackServer camera([&answer](int connection, const std::string&) {
+      testing::LoopbackServer::Send(connection, answer);
+    });
+    const QString out = Path("wrapped.mjpg");
+    std::filesystem::remove(out.toStdString());
+    const Ran ran = Run({"--record", out, "--frames", QString::number(frames.size()),
+                         QString("http://127.0.0.1:%1/video").arg(camera.port())});
+    EXPECT_EQ(ran.status, 0) << ran.err.toStdString();
+    EXPECT_EQ(testing::ReadFile(out.toStdString()), testing::Join(frames));
+  }
+}
+
+// A port on 127.0.0.1 that nothing listens on now.
+int FreePort() {
+  const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+  ::close(probe);
+  return ntohs(address.sin_port);
+}
+
+// Whether something listens on the port, asked of the kernel: a connection
+// would take ffmpeg's only client.
+bool Listening(int port) {
+  char wanted[32];
+  std::snprintf(wanted, sizeof wanted, ":%04X 00000000:0000 0A", port);
+  const ByteVector table = testing::ReadFile("/proc/net/tcp");
+  return std::string(table.begin(), table.end()).find(wanted) != std::string::npos;
+}
+
+// ffmpeg as a camera: its own multipart server, for one client.
+TEST_F(RecordTest, FfmpegsOwnCameraServerRecordsIntoAMovieThatPlays) {
+  const int port = FreePort();
+  QProcess ffmpeg;
+  ffmpeg.start("ffmpeg", {"-v", "error", "-re", "-f", "lavfi", "-i", "testsrc=size=640x480:rate=15",
+                          "-c:v", "mjpeg", "-f", "mpjpeg", "-content_type",
+                          "multipart/x-mixed-replace;boundary=ffmpeg", "-listen", "1",
+                          QString("http://127.0.0.1:%1/cam.mjpg").arg(port)});
+  ASSERT_TRUE(ffmpeg.waitForStarted());
+  for (int i = 0; i < 200 && !Listening(port); ++i) QThread::msleep(25);
+  ASSERT_TRUE(Listening(port));
+  const QString out = Path("ffmpeg.mjpg");
+  const Ran ran =
+      Run({"--record", out, "--frames", "10", QString("http://127.0.0.1:%1/cam.mjpg").arg(port)});
+  EXPECT_EQ(ran.status, 0) << ran.err.toStdString();
+  EXPECT_EQ(FramesIn(out), 10);
+  const Ran thumbnail = Run({"--thumbnail", out, Path("first.png")});
+  EXPECT_EQ(thumbnail.status, 0) << thumbnail.err.toStdString();
+  ffmpeg.kill();
+  ffmpeg.waitForFinished();
 }
 
 TEST_F(RecordTest, TheLoginComesFromTheUrlOrTheEnvironmentAndIsNeverShown) {
