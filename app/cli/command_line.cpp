@@ -254,8 +254,9 @@ Invocation ParseCommandLine(const QStringList& arguments) {
             QString::fromUtf8(option.value_name.data(), qsizetype(option.value_name.size()))));
     parser.addOption(options.back().second);
   }
-  parser.addPositionalArgument("MOVIE", "The movie to show, or the movies to export.",
-                               "[MOVIE...]");
+  parser.addPositionalArgument(
+      "MOVIE", "The movie to show, or the movies to export; or a camera's http(s) URL to watch.",
+      "[MOVIE...]");
   if (!parser.parse(arguments)) return Usage(parser.errorText());
   const auto set = [&](std::string_view name) {
     return parser.isSet(QString::fromUtf8(name.data(), qsizetype(name.size())));
