@@ -1,7 +1,7 @@
 // How long a live camera's frame takes from its last byte sent to its
 // pixels on screen, for this program and, on the same stream, for other
 // players, under a real X server:
-//   xvfb-run -a -s "-screen 0 2560x1600x24" build/normal/bin/camera_latency
+//   xvfb-run -a -s "-screen 0 3840x2400x24" build/normal/bin/camera_latency
 //       [--size 640x480] [--rate 30] [--seconds 60] [viewer...]
 // A viewer is velmorascope (the default), ffplay or mpv; each watches a
 // camera of the bench's own on 127.0.0.1 in turn. Each frame carries its
@@ -326,6 +326,9 @@ int main(int argc, char** argv) {
   }
   if (viewers.empty()) viewers.push_back("velmorascope");
   Display* display = XOpenDisplay(nullptr);
+  // A window that moves or resizes between two looks refuses a read: the
+  // next look finds it again.
+  XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
   if (display == nullptr) {
     std::fputs("camera_latency: no X display; run it under xvfb-run\n", stderr);
     return 1;
