@@ -3,9 +3,12 @@
 // to back, through reconnects; every way it ends says why and keeps what
 // was recorded.
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QRegularExpression>
@@ -96,6 +99,19 @@ TEST_F(RecordTest, TheFileHoldsEachFrameAsSentBackToBackThroughReconnects) {
   EXPECT_EQ(testing::ReadFile(out.toStdString()), Sent(2));
 }
 
+// A camera that stops sending but keeps its connection open is connected
+// again once no frame has come for 5 s.
+TEST_F(RecordTest, AStalledStreamIsConnectedAgain) {
+  testing::CameraOptions stalling = Camera();
+  stalling.silent_after = 3;
+  testing::CameraServer camera(stalling);
+  const QString out = Path("stalled.mjpg");
+  const Ran ran = Run({"--record", out, "--frames", "5", Url(camera)});
+  EXPECT_EQ(ran.status, 0) << ran.err.toStdString();
+  EXPECT_EQ(testing::ReadFile(out.toStdString()), Sent(5, 3));
+  EXPECT_EQ(camera.Connections(), 2);
+}
+
 // Every way cameras wrap their frames, as the camera answers: the file
 // holds each frame as encoded, back to back, and nothing else.
 TEST_F(RecordTest, EveryWrappingOfTheFieldRecordsEachFrameByteForByte) {
@@ -114,6 +130,74 @@ TEST_F(RecordTest, EveryWrappingOfTheFieldRecordsEachFrameByteForByte) {
     EXPECT_EQ(ran.status, 0) << ran.err.toStdString();
     EXPECT_EQ(testing::ReadFile(out.toStdString()), testing::Join(frames));
   }
+}
+
+// The program run as a child of the test's own, for its peak memory: the
+// largest resident size in KiB, or -1 when it did not exit 0.
+long PeakKibOfRun(const std::vector<std::string>& arguments) {
+  std::vector<char*> argv;
+  std::string program = VELMORA_PROGRAM;
+  argv.push_back(program.data());
+  std::vector<std::string> copies = arguments;
+  for (std::string& argument : copies) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, 1);
+    ::dup2(null, 2);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  if (::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    return -1;
+  }
+  return usage.ru_maxrss;
+}
+
+// Whatever a camera sends, the recorder holds one frame at most: its memory
+// stays that of a plain recording, plus the longest part it holds before
+// giving it up, however much junk and however long a part it is sent.
+TEST_F(RecordTest, HundredsOfMegabytesOfJunkAndAnEndlessPartKeepMemoryBounded) {
+  testing::CameraServer plain(Camera());
+  const long baseline =
+      PeakKibOfRun({"--record", Path("plain.mjpg").toStdString(), "--frames", "4", plain.Url()});
+  ASSERT_GT(baseline, 0);
+
+  const std::string junk(std::size_t{1} << 20, '\x55');
+  testing::LoopbackServer hostile([&](int connection, const std::string&) {
+    if (!testing::LoopbackServer::Send(
+            connection,
+            "HTTP/1.0 200 OK\r\nContent-Type: multipart/x-mixed-replace; "
+            "boundary=b\r\n\r\n")) {
+      return;
+    }
+    // A frame, 256 MiB of bytes that hold none, a part that begins as one
+    // and goes on for 64 MiB, then the other frames.
+    const auto part = [&](const ByteVector& frame) {
+      return testing::LoopbackServer::Send(
+          connection, "\r\n--b\r\n\r\n" + std::string(frame.begin(), frame.end()));
+    };
+    if (!part(frames_[0])) return;
+    const std::string start = "\xFF\xD8\xFF\xDA";
+    for (int mib = 0; mib < 256 + 64; ++mib) {
+      if (mib == 256 && !testing::LoopbackServer::Send(connection, start)) return;
+      if (!testing::LoopbackServer::Send(connection, junk)) return;
+    }
+    for (std::size_t i = 1; i < frames_.size(); ++i) {
+      if (!part(frames_[i])) return;
+    }
+  });
+  const long peak =
+      PeakKibOfRun({"--record", Path("hostile.mjpg").toStdString(), "--frames", "4", "--timeout",
+                    "120", "http://127.0.0.1:" + std::to_string(hostile.port()) + "/"});
+  ASSERT_GT(peak, 0);
+  EXPECT_LT(peak - baseline, 2 * 16 * 1024 + 8 * 1024)
+      << "KiB above a plain recording's " << baseline;
+  EXPECT_EQ(testing::ReadFile(Path("hostile.mjpg").toStdString()), Sent(4));
+  std::printf("peak resident: plain %ld KiB, hostile %ld KiB\n", baseline, peak);
 }
 
 // A port on 127.0.0.1 that nothing listens on now.

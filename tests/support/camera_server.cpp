@@ -91,7 +91,9 @@ void CameraServer::Answer(int connection, const std::string& request) {
   }
   for (int sent = 0; !server_.closing(); ++sent) {
     if (options_.frames_per_connection >= 0 && sent >= options_.frames_per_connection) return;
-    if (!options_.silent) {
+    const bool quiet =
+        options_.silent || (options_.silent_after >= 0 && sent >= options_.silent_after);
+    if (!quiet) {
       const auto& frame = options_.frames[static_cast<std::size_t>(sent) % options_.frames.size()];
       const std::string part = "--myboundary\r\nContent-Type: image/jpeg\r\nContent-Length: " +
                                std::to_string(frame.size()) + "\r\n\r\n" +

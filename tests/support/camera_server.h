@@ -19,8 +19,9 @@ struct CameraOptions {
   // Digest with this algorithm (as written, "md5", "MD5-sess"...) instead
   // of Basic; the camera checks MD5 and MD5-sess answers only.
   std::string digest;
-  bool page = false;    // an HTML page with status 200 instead of frames
-  bool silent = false;  // the stream's header, and then nothing
+  bool page = false;      // an HTML page with status 200 instead of frames
+  bool silent = false;    // the stream's header, and then nothing
+  int silent_after = -1;  // frames, then nothing on a connection kept open
 };
 
 class CameraServer {
