@@ -161,6 +161,9 @@ long PeakKibOfRun(const std::vector<std::string>& arguments) {
 // stays that of a plain recording, plus the longest part it holds before
 // giving it up, however much junk and however long a part it is sent.
 TEST_F(RecordTest, HundredsOfMegabytesOfJunkAndAnEndlessPartKeepMemoryBounded) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer keeps freed memory: no peak to measure";
+#endif
   testing::CameraServer plain(Camera());
   const long baseline =
       PeakKibOfRun({"--record", Path("plain.mjpg").toStdString(), "--frames", "4", plain.Url()});
