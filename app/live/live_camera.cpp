@@ -9,6 +9,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "camera/frame_finder.h"
 #include "platform/record_file.h"
 
 namespace velmora {
@@ -64,7 +65,10 @@ LiveCamera::LiveCamera(const QUrl& address, const CameraLogin& login, const QStr
 
   CameraEvents events;
   events.frame = [this](const QByteArray& frame) { Arrived(frame); };
-  events.skipped = [] {};
+  events.skipped = [this] {
+    skipped_ = true;
+    emit statusChanged();
+  };
   events.away = [this](const QString&, int retry_ms) {
     retry_at_ = clock_.elapsed() + retry_ms;
     SetLink(Link::kAway);
@@ -191,6 +195,8 @@ QString LiveCamera::StatusText() const {
       text = stop_reason_;
       break;
   }
+  if (skipped_)
+    text += QString(" (frames over %1 MiB skipped)").arg(FrameFinder::kLargestFrame >> 20);
   if (!spool_problem_.isEmpty()) text += " (not kept: " + spool_problem_ + ")";
   return text;
 }

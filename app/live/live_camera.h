@@ -90,6 +90,7 @@ class LiveCamera : public QObject {
   Link link_state_ = Link::kConnecting;
   qint64 retry_at_ = 0;  // on clock_, while away
   QString stop_reason_;
+  bool skipped_ = false;  // a frame too large, or one never ended, was given up
   QTimer countdown_;
   QSize view_;
   std::shared_ptr<const DecodedLiveFrame> shown_frame_;

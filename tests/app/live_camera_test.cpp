@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QTest>
 #include <filesystem>
 
@@ -21,6 +22,7 @@
 #include "camera_server.h"
 #include "export/export_controller.h"
 #include "export/export_range.h"
+#include "file_size_limit.h"
 #include "tls_camera.h"
 #include "window_fixture.h"
 
@@ -142,6 +144,12 @@ TEST_F(LiveCameraTest, ShowsTheNewestFrameAndStepsBackThroughWhatArrived) {
   EXPECT_EQ(window_->windowTitle(), "Velmorascope - " + Q(camera.Url()));
   EXPECT_EQ(Find<QProgressBar>(*window_, "progressBar").value(), 100);
 
+  // The live snapshot is the frame on screen, as the camera sent it.
+  dialogs_.save_answers.push_back(Q(dir_.File("live.jpg")));
+  Click("snapshotButton");
+  EXPECT_GE(FrameIndex(testing::ReadFile(dir_.File("live.jpg"))), 0);
+  EXPECT_TRUE(window_->ShowsLive());
+
   // Everything that arrived is in the spool, exactly as sent.
   const std::string spool = live().SpoolPath().toStdString();
   EXPECT_TRUE(spool.starts_with(dir_.File("home/.cache/velmorascope/"))) << spool;
@@ -244,6 +252,33 @@ TEST_F(LiveCameraTest, RecordsEachFrameAsSentIntoTheChosenFolderRemembered) {
   EXPECT_EQ(memory->recent, QStringList{Q(camera.Url())});
   const ByteVector settings = testing::ReadFile(SettingsFilePath());
   EXPECT_EQ(std::string(settings.begin(), settings.end()).find("camera"), std::string::npos);
+}
+
+// A disk that fills stops the recording with a message; it ends with the
+// last whole frame, and the camera is watched on.
+TEST_F(LiveCameraTest, AFullDiskStopsTheRecordingKeepingEveryWholeFrame) {
+  testing::CameraServer camera(Camera());
+  window_ = Start({Q(camera.Url())});
+  ShowActive(*window_);
+  ASSERT_TRUE(WaitForFrames(1));
+  dialogs_.open_answers.push_back(Q(dir_.File("")));
+  QString path;
+  testing::WithFileSizeLimit(10000, [&] {
+    Action("recordAction").trigger();
+    path = live().RecordingPath();
+    ASSERT_TRUE(WaitFor([&] { return !dialogs_.messages.empty(); }));
+  });
+  const QRegularExpressionMatch said =
+      QRegularExpression(
+          "^Recording to \"(.*)\" stopped: File too large\\. (\\d+) frames are "
+          "kept\\.$")
+          .match(dialogs_.messages.back().text);
+  ASSERT_TRUE(said.hasMatch()) << dialogs_.messages.back().text.toStdString();
+  EXPECT_EQ(said.captured(1), path);
+  EXPECT_EQ(SentRun(testing::ReadFile(path.toStdString())), said.captured(2).toInt());
+  EXPECT_FALSE(Action("recordAction").isChecked());
+  const std::int64_t arrived = live().ArrivedFrames();
+  EXPECT_TRUE(WaitFor([&] { return live().ArrivedFrames() > arrived + 3; }));
 }
 
 // A wrong password asks again, saying so; the password is never shown or
