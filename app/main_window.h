@@ -154,7 +154,8 @@ class MainWindow : public QMainWindow {
   bool camera_memory_readable_ = true;
   std::unique_ptr<LiveCamera> live_;
   bool live_view_ = false;
-  QUrl camera_address_;  // as given, with its login: to ask again or trust
+  int cameras_opened_ = 0;  // which camera a late word is from
+  QUrl camera_address_;     // as given, with its login: to ask again or trust
   CameraLogin camera_login_;
   FileDialogRequest snapshot_request_;
 

@@ -58,8 +58,13 @@ void MainWindow::OpenCamera(const QString& address, CameraLogin login) {
   });
   connect(live_.get(), &LiveCamera::statusChanged, this, &MainWindow::ShowCameraStatus);
   // From the loop: what it leads to may close this camera and open another.
-  connect(live_.get(), &LiveCamera::stopped, this, &MainWindow::CameraStopped,
-          Qt::QueuedConnection);
+  // By then another may have been opened, whose stop this is not.
+  connect(
+      live_.get(), &LiveCamera::stopped, this,
+      [this, opened = ++cameras_opened_](CameraEnd end, const QString& reason) {
+        if (live_ && opened == cameras_opened_) CameraStopped(end, reason);
+      },
+      Qt::QueuedConnection);
   connect(live_.get(), &LiveCamera::recordingEnded, this, [this](const QString& message) {
     ReportFailure(Command::kRecord, message);
     UpdateControls();

@@ -79,7 +79,8 @@ LiveCamera::LiveCamera(const QUrl& address, const CameraLogin& login, const QStr
         this,
         [this, end, reason] {
           link_.reset();
-          stop_reason_ = reason;
+          stop_reason_ =
+              end == CameraEnd::kUntrusted ? "the camera's certificate is not trusted" : reason;
           SetLink(Link::kStopped);
           emit stopped(end, reason);
         },
