@@ -79,6 +79,8 @@ LiveCamera::LiveCamera(const QUrl& address, const CameraLogin& login, const QStr
         this,
         [this, end, reason] {
           link_.reset();
+          // Nothing more will come: the recording is whole as it stands.
+          if (recording_) StopRecording();
           stop_reason_ =
               end == CameraEnd::kUntrusted ? "the camera's certificate is not trusted" : reason;
           SetLink(Link::kStopped);
