@@ -190,7 +190,8 @@ bool MainWindow::CloseRequest() {
   }
   // A running export still reads from the movie until it sees the stop.
   if (!export_controller_->Exporting()) player_->Close();
-  // A running export reads the spool through its own handle.
+  // The camera goes, and its spool's name with it; a running export reads
+  // on through the stream the player holds open.
   live_.reset();
   return true;
 }

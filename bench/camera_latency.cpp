@@ -13,17 +13,13 @@
 // the first.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -37,6 +33,7 @@
 #include <vector>
 
 #include "jpeg_encoder.h"
+#include "loopback_server.h"
 #include "test_pattern.h"
 
 extern char** environ;
@@ -76,33 +73,14 @@ std::vector<std::uint8_t> Frame(int width, int height, int index) {
 class Camera {
  public:
   Camera(std::vector<std::vector<std::uint8_t>> frames, int rate)
-      : frames_(std::move(frames)), interval_(std::chrono::microseconds(1000000 / rate)) {
-    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    const int yes = 1;
-    ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(listener_, 8) != 0 ||
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-      std::perror("camera");
-      std::exit(1);
-    }
-    port_ = ntohs(address.sin_port);
-    start_ = Clock::now();
-    acceptor_ = std::thread([this] { Accept(); });
-  }
-  ~Camera() {
-    stopping_ = true;
-    ::shutdown(listener_, SHUT_RDWR);
-    ::close(listener_);
-    acceptor_.join();
-    for (std::thread& thread : streams_) thread.join();
-  }
+      : frames_(std::move(frames)),
+        interval_(std::chrono::microseconds(1000000 / rate)),
+        start_(Clock::now()),
+        server_([this](int connection, const std::string&) { Stream(connection); }) {}
 
-  std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/cam.mjpg"; }
+  std::string Url() const {
+    return "http://127.0.0.1:" + std::to_string(server_.port()) + "/cam.mjpg";
+  }
   std::optional<Clock::time_point> SentAt(int number) {
     const std::lock_guard lock(mutex_);
     const auto found = sent_.find(number);
@@ -119,65 +97,39 @@ class Camera {
   }
 
  private:
-  void Accept() {
-    for (;;) {
-      const int connection = ::accept(listener_, nullptr, nullptr);
-      if (connection < 0) return;
-      streams_.emplace_back([this, connection] { Stream(connection); });
-    }
-  }
+  using Server = velmora::testing::LoopbackServer;
 
   void Stream(int connection) {
-    char request[4096];
-    if (::recv(connection, request, sizeof request, 0) <= 0) {
-      ::close(connection);
-      return;
-    }
-    const std::string head =
-        "HTTP/1.0 200 OK\r\nContent-Type: multipart/x-mixed-replace;boundary=frame\r\n"
-        "Cache-Control: no-cache\r\n\r\n";
-    bool open = Send(connection, head);
+    bool open =
+        Server::Send(connection,
+                     "HTTP/1.0 200 OK\r\nContent-Type: multipart/x-mixed-replace;boundary=frame\r\n"
+                     "Cache-Control: no-cache\r\n\r\n");
     auto next = start_ + ((Clock::now() - start_) / interval_ + 1) * interval_;
-    while (open && !stopping_) {
+    while (open && !server_.closing()) {
       std::this_thread::sleep_until(next);
       const auto k = static_cast<int>((next - start_) / interval_);
-      const auto& frame = frames_[static_cast<std::size_t>(k) % frames_.size()];
       // The number a frame shows is its place in the cycle of frames made.
       const int shown = k % static_cast<int>(frames_.size());
-      open = Send(connection, "--frame\r\nContent-Type: image/jpeg\r\nContent-Length: " +
-                                  std::to_string(frame.size()) + "\r\n\r\n") &&
-             Send(connection, std::string(frame.begin(), frame.end()));
+      const auto& frame = frames_[static_cast<std::size_t>(shown)];
+      open = Server::Send(connection, "--frame\r\nContent-Type: image/jpeg\r\nContent-Length: " +
+                                          std::to_string(frame.size()) + "\r\n\r\n") &&
+             Server::Send(connection, std::string(frame.begin(), frame.end()));
       const Clock::time_point sent = Clock::now();
-      open = open && Send(connection, "\r\n");
+      open = open && Server::Send(connection, "\r\n");
       {
         const std::lock_guard lock(mutex_);
         sent_[shown] = sent;
       }
       next += interval_;
     }
-    ::close(connection);
-  }
-
-  static bool Send(int connection, const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-      const ssize_t n = ::send(connection, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-      if (n <= 0) return false;
-      done += static_cast<std::size_t>(n);
-    }
-    return true;
   }
 
   std::vector<std::vector<std::uint8_t>> frames_;
   Clock::duration interval_;
   Clock::time_point start_;
-  int listener_ = -1;
-  int port_ = 0;
-  std::atomic<bool> stopping_{false};
   std::mutex mutex_;
   std::map<int, Clock::time_point> sent_;
-  std::thread acceptor_;
-  std::vector<std::thread> streams_;
+  Server server_;  // last: its answers use everything above
 };
 
 struct Target {

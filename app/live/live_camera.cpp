@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <atomic>
-#include <cmath>
 #include <cstring>
 #include <stdexcept>
 
@@ -102,10 +101,9 @@ std::int64_t LiveCamera::KeptFrames() const {
 }
 
 void LiveCamera::Arrived(const QByteArray& frame) {
-  const std::int64_t offset = spool_problem_.isEmpty() ? spool_->Bytes() : -1;
   ++arrived_;
   largest_ = std::max<std::int64_t>(largest_, frame.size());
-  Keep(BytesOf(frame));
+  const std::int64_t offset = Keep(BytesOf(frame));
   Record(BytesOf(frame));
   const qint64 now = clock_.elapsed();
   arrivals_.push_back(now);
@@ -118,12 +116,12 @@ void LiveCamera::Arrived(const QByteArray& frame) {
   }
 }
 
-void LiveCamera::Keep(std::span<const std::uint8_t> bytes) {
-  if (!spool_problem_.isEmpty()) return;
+std::int64_t LiveCamera::Keep(std::span<const std::uint8_t> bytes) {
+  if (!spool_problem_.isEmpty()) return -1;
   const std::int64_t offset = spool_->Bytes();
   if (!spool_->Append(bytes)) {
     spool_problem_ = Reason(spool_->Error());
-    return;
+    return -1;
   }
   offsets_.push_back(offset);
   // The oldest frames go past the cap; their bytes read as zeros after.
@@ -135,6 +133,7 @@ void LiveCamera::Keep(std::span<const std::uint8_t> bytes) {
     spool_problem_ = "the oldest frames cannot be dropped: " + Reason(errno);
   }
   emit frameKept();
+  return offset;
 }
 
 void LiveCamera::Record(std::span<const std::uint8_t> bytes) {

@@ -70,7 +70,8 @@ class LiveCamera : public QObject {
 
  private:
   void Arrived(const QByteArray& frame);
-  void Keep(std::span<const std::uint8_t> bytes);
+  // Where the frame went in the spool; -1 when it was not kept.
+  std::int64_t Keep(std::span<const std::uint8_t> bytes);
   void Record(std::span<const std::uint8_t> bytes);
   void SetLink(Link state);
 

@@ -49,7 +49,8 @@ void NewestFrameDecoder::Submit(QByteArray frame, std::int64_t offset, QSize vie
 
 std::int64_t NewestFrameDecoder::Passed() const {
   const std::lock_guard lock(mutex_);
-  return passed_;
+  const std::lock_guard delivered(delivery_->mutex);
+  return passed_ + delivery_->replaced;
 }
 
 void NewestFrameDecoder::Run() {
@@ -62,14 +63,34 @@ void NewestFrameDecoder::Run() {
       job = std::move(*pending_);
       pending_.reset();
     }
-    std::shared_ptr<const DecodedLiveFrame> decoded =
-        Decode(std::move(job.frame), job.offset, job.view);
-    if (!decoded) continue;
-    // Queued to the receiver's thread; dropped if the receiver is gone by then.
-    QMetaObject::invokeMethod(
-        &receiver_, [done = done_, decoded = std::move(decoded)] { done(decoded); },
-        Qt::QueuedConnection);
+    if (auto decoded = Decode(std::move(job.frame), job.offset, job.view)) {
+      Deliver(std::move(decoded));
+    }
   }
+}
+
+// One call waits in the receiver's queue at most: a slow paint meets the
+// newest frame, never a backlog.
+void NewestFrameDecoder::Deliver(std::shared_ptr<const DecodedLiveFrame> decoded) {
+  {
+    const std::lock_guard lock(delivery_->mutex);
+    const bool queued = delivery_->waiting != nullptr;
+    if (queued) ++delivery_->replaced;
+    delivery_->waiting = std::move(decoded);
+    if (queued) return;
+  }
+  // Dropped, with the receiver, if it is gone by then.
+  QMetaObject::invokeMethod(
+      &receiver_,
+      [done = done_, delivery = delivery_] {
+        std::shared_ptr<const DecodedLiveFrame> newest;
+        {
+          const std::lock_guard lock(delivery->mutex);
+          newest = std::move(delivery->waiting);
+        }
+        if (newest) done(newest);
+      },
+      Qt::QueuedConnection);
 }
 
 }  // namespace velmora

@@ -25,7 +25,8 @@ struct DecodedLiveFrame {
 // Decodes a camera's frames on a thread of its own, the newest only: a frame
 // handed in while another waits replaces it, so a decode that falls behind
 // skips to the present instead of showing the past late. Each result is
-// handed to `done` on the thread of `receiver`; a frame that cannot be
+// handed to `done` on the thread of `receiver`, the newest only too: a
+// result that waits there is replaced by the next. A frame that cannot be
 // decoded gives none.
 class NewestFrameDecoder {
  public:
@@ -39,7 +40,8 @@ class NewestFrameDecoder {
   // For a view of `view`: large frames are decoded at a fraction of their
   // size, as the file player does.
   void Submit(QByteArray frame, std::int64_t offset, QSize view);
-  // Frames handed in that were replaced before their decode began.
+  // Frames handed in that were replaced before they were decoded or handed
+  // on.
   std::int64_t Passed() const;
 
  private:
@@ -48,10 +50,19 @@ class NewestFrameDecoder {
     std::int64_t offset;
     QSize view;
   };
+  // The results on their way to the receiver's thread: shared with what is
+  // queued there, which may run after the decoder has gone.
+  struct Delivery {
+    std::mutex mutex;
+    std::shared_ptr<const DecodedLiveFrame> waiting;
+    std::int64_t replaced = 0;
+  };
   void Run();
+  void Deliver(std::shared_ptr<const DecodedLiveFrame> decoded);
 
   QObject& receiver_;
   Done done_;
+  std::shared_ptr<Delivery> delivery_ = std::make_shared<Delivery>();
   mutable std::mutex mutex_;
   std::condition_variable wake_;
   std::optional<Job> pending_;

@@ -23,15 +23,18 @@ ImageView::ImageView(PixelSource source, QWidget* parent)
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void ImageView::ShowNewFrame() {
+void ImageView::DropFrame() {
   image_ = QImage();  // it looks into the old frame's pixels
   asked_ = false;
+}
+
+void ImageView::ShowNewFrame() {
+  DropFrame();
   update();
 }
 
 void ImageView::ShowNewFrameNow() {
-  image_ = QImage();
-  asked_ = false;
+  DropFrame();
   repaint();
 }
 

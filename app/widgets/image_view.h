@@ -28,6 +28,7 @@ class ImageView : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  void DropFrame();
   const QImage* ShownImage();
 
   PixelSource source_;

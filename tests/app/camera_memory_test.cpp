@@ -10,14 +10,14 @@ namespace {
 TEST(CameraMemory, ReadsBackWhatItWritesAndKeepsTheNewestAddressesFirst) {
   CameraMemory memory;
   memory.recording_folder = "/home/me/Videos";
-  memory.trusted["https://cam:8443/v"] = "AB:CD:EF";
+  memory.trusted["https://127.0.0.1:8443/v"] = "AB:CD:EF";
   for (int i = 0; i < CameraMemory::kRecentCount + 2; ++i) {
-    RememberCamera(memory, QString("http://cam%1/v").arg(i));
+    RememberCamera(memory, QString("http://127.0.0.1:%1/v").arg(8000 + i));
   }
-  RememberCamera(memory, "http://cam3/v");
+  RememberCamera(memory, "http://127.0.0.1:8003/v");
   ASSERT_EQ(memory.recent.size(), CameraMemory::kRecentCount);
-  EXPECT_EQ(memory.recent.front(), "http://cam3/v") << "once, first";
-  EXPECT_EQ(memory.recent.count("http://cam3/v"), 1);
+  EXPECT_EQ(memory.recent.front(), "http://127.0.0.1:8003/v") << "once, first";
+  EXPECT_EQ(memory.recent.count("http://127.0.0.1:8003/v"), 1);
 
   const CameraMemory read = ParseCameraMemory(FormatCameraMemory(memory));
   EXPECT_EQ(read.recent, memory.recent);

@@ -25,22 +25,22 @@ TEST(CameraRules, AnAddressIsShownAndKeptWithoutItsLogin) {
     const char* kept;
   };
   const Case cases[] = {
-      {"http://cam.local/video.mjpg", "http://cam.local/video.mjpg", "http://cam.local/video.mjpg"},
-      {"http://admin:s3cret@10.0.0.5:8080/mjpg", "http://10.0.0.5:8080/mjpg",
-       "http://10.0.0.5:8080/mjpg"},
-      {"https://cam/stream?Token=abc&fps=5", "https://cam/stream?Token=***&fps=5",
-       "https://cam/stream?fps=5"},
-      {"http://cam/videostream.cgi?user=admin&pwd=x", "http://cam/videostream.cgi?user=***&pwd=***",
-       "http://cam/videostream.cgi"},
+      {"http://127.0.0.1/video.mjpg", "http://127.0.0.1/video.mjpg", "http://127.0.0.1/video.mjpg"},
+      {"http://admin:s3cret@127.0.0.1:8080/mjpg", "http://127.0.0.1:8080/mjpg",
+       "http://127.0.0.1:8080/mjpg"},
+      {"https://[::1]/stream?Token=abc&fps=5", "https://[::1]/stream?Token=***&fps=5",
+       "https://[::1]/stream?fps=5"},
+      {"http://127.0.0.1/videostream.cgi?user=admin&pwd=x",
+       "http://127.0.0.1/videostream.cgi?user=***&pwd=***", "http://127.0.0.1/videostream.cgi"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ShownAddress(QUrl(c.address)), c.shown) << c.address;
     EXPECT_EQ(KeptAddress(QUrl(c.address)), c.kept) << c.address;
   }
-  for (const char* address : {"http://cam/x", "https://127.0.0.1:8443/"}) {
+  for (const char* address : {"http://127.0.0.1/x", "https://127.0.0.1:8443/"}) {
     EXPECT_TRUE(IsCameraAddress(address)) << address;
   }
-  for (const char* address : {"rtsp://cam/x", "movie.mjpg", "http://", "/tmp/http://x"}) {
+  for (const char* address : {"rtsp://127.0.0.1/x", "movie.mjpg", "http://", "/tmp/cam.mjpg"}) {
     EXPECT_FALSE(IsCameraAddress(address)) << address;
   }
 }
